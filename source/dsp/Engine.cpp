@@ -1,0 +1,84 @@
+#include "dsp/Engine.h"
+
+namespace drum
+{
+namespace
+{
+constexpr std::uint32_t kGoldenRatioStep = 2654435769u; // spreads consecutive seeds over 32 bits
+constexpr float kMinSampleRate = 8000.0f;
+} // namespace
+
+void Engine::render(float* left, float* right, float* room, int numSamples)
+{
+    for (Voice& voice : voices)
+    {
+        if (!voice.active)
+            continue;
+
+        const PadParams& current = pads[voice.pad];
+        if (current != voice.params)
+        {
+            voice.params = current;
+            voice.updateCoefficients();
+        }
+
+        for (int i = 0; i < numSamples && voice.active; ++i)
+        {
+            float l, r, s;
+            voice.nextSample(l, r, s);
+            left[i] += l;
+            right[i] += r;
+            room[i] += s;
+        }
+    }
+}
+
+Voice& Engine::chooseVoice()
+{
+    Voice* oldest = &voices[0];
+    for (Voice& voice : voices)
+    {
+        if (!voice.active)
+            return voice;
+        if (voice.order < oldest->order)
+            oldest = &voice; // strictly older, so equal stamps keep the lower index
+    }
+    return *oldest; // stolen: restarts at once, without a fade
+}
+
+void Engine::trigger(int pad, float velocity, float pitchRatio)
+{
+    if (pad < 0 || pad >= kNumPads)
+        return;
+
+    // The group test reads the pads' current records, not the voices' copies.
+    const int group = pads[pad].group;
+    if (group > 0)
+        for (Voice& voice : voices)
+            if (voice.active && voice.pad != pad && pads[voice.pad].group == group)
+                voice.choked = true;
+
+    Voice& voice = chooseVoice();
+    seedCounter += kGoldenRatioStep;
+    ++orderCounter;
+    voice.start(pad, pads[pad], velocity, pitchRatio, seedCounter, orderCounter);
+}
+
+void Engine::allSoundOff()
+{
+    for (Voice& voice : voices)
+        voice.active = false;
+}
+
+void Engine::prepare(float sampleRate)
+{
+    // Written so that NaN also falls back to the lowest rate.
+    const float rate = sampleRate >= kMinSampleRate ? sampleRate : kMinSampleRate;
+    for (Voice& voice : voices)
+    {
+        voice.sampleRate = rate;
+        voice.active = false;
+        voice.updateCoefficients();
+    }
+}
+} // namespace drum

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "dsp/PadParams.h"
+
+namespace drum
+{
+// The sound of pad `pad` (0..11) in factory kit `kit` (0..4): the one source of the factory sounds.
+// Kit 0 is also every parameter's default. A kit outside 0..4 gives kit 0's sound.
+PadParams factoryPad(int kit, int pad);
+} // namespace drum

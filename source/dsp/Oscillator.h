@@ -1,0 +1,77 @@
+#pragma once
+
+#include "dsp/PadParams.h"
+
+#include <cmath>
+
+// Waveforms of the two oscillators and of the metal noise's squares. Inline: they run per sample.
+namespace drum
+{
+constexpr float kTwoPi = 6.28318530717958647692f;
+constexpr float kPi = 3.14159265358979323846f;
+
+// x - floor(x). The integer conversion stands in for floor (a library call on baseline x86-64)
+// where it is exact; the guard keeps huge values and NaN on the library path.
+inline float frac(float x)
+{
+    if (!(std::fabs(x) < 8388608.0f)) // 2^23: from here on every float is an integer
+        return x - std::floor(x);
+    float whole = static_cast<float>(static_cast<int>(x));
+    if (whole > x)
+        whole -= 1.0f;
+    return x - whole;
+}
+
+// Two-sample polynomial band-limited step correction for phase t since the edge (0 <= t < 1).
+inline float blep(float t, float dt)
+{
+    if (t < dt)
+    {
+        const float x = t / dt;
+        return 2.0f * x - x * x - 1.0f;
+    }
+    if (t > 1.0f - dt)
+    {
+        const float x = (t - 1.0f) / dt;
+        return x * x + 2.0f * x + 1.0f;
+    }
+    return 0.0f;
+}
+
+// Correction for the square's falling edge at phase 0.5. Measured as frac(p + 0.5), except where
+// p lies one half-ulp below 0.5: there p + 0.5 rounds up to exactly 1 and frac wraps it to 0, which
+// would apply the correction for just after the edge while the square is still high (a full-scale
+// one-sample spike). The distance before the edge is p - 0.5 exactly.
+inline float fallingEdgeBlep(float p, float dt)
+{
+    const float t = frac(p + 0.5f);
+    if (t == 0.0f && p < 0.5f)
+    {
+        const float x = (p - 0.5f) / dt;
+        return x > -1.0f ? x * x + 2.0f * x + 1.0f : 0.0f;
+    }
+    return blep(t, dt);
+}
+
+inline float bandLimitedSquare(float p, float dt)
+{
+    return (p < 0.5f ? 1.0f : -1.0f) + blep(p, dt) - fallingEdgeBlep(p, dt);
+}
+
+// One sample of `wave` at phase p (0 <= p < 1); dt is the phase increment per sample.
+inline float oscillator(Wave wave, float p, float dt)
+{
+    switch (wave)
+    {
+        case Wave::sine: return std::sin(kTwoPi * p);
+        case Wave::triangle: return 1.0f - 4.0f * std::fabs(frac(p + 0.25f) - 0.5f);
+        case Wave::saw:
+        {
+            const float t = frac(p + 0.5f);
+            return (2.0f * t - 1.0f) - blep(t, dt);
+        }
+        case Wave::square: return bandLimitedSquare(p, dt);
+    }
+    return 0.0f;
+}
+} // namespace drum

@@ -1,0 +1,259 @@
+#include "dsp/Voice.h"
+
+#include "dsp/Oscillator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace drum
+{
+namespace
+{
+// 2^x for the pitch and filter sweeps. Below 2^-26 the exact result lies within a quarter ulp of 1,
+// so the correctly rounded exp2 is exactly 1: a decayed sweep skips the library call.
+float sweepFactor(float exponent)
+{
+    return std::fabs(exponent) < 0x1p-26f ? 1.0f : std::exp2(exponent);
+}
+
+float limitFrequency(float hz, float nyquistLimit) { return hz < 1.0f ? 1.0f : std::min(hz, nyquistLimit); }
+
+// Frequencies of the metal noise's six squares at colour scale 1, in Hz: inharmonic on purpose.
+constexpr float kMetalFrequencies[6] = { 205.3f, 304.4f, 369.6f, 522.7f, 540.0f, 800.0f };
+
+constexpr float kEightyDecibels = 9.2103405f; // ln(10^4): an 80 dB fall
+constexpr float kSilence = 0.0001f;           // -80 dB: an envelope below this no longer counts
+constexpr float kClapBurstEnd = 0.031f;       // s: bursts at 0, 10.3, 20.6 and (cut short) 30.9 ms
+constexpr float kClapBurstSpacing = 0.0103f;
+constexpr float kClapBurstDecay = 0.0028f;
+constexpr float kMaxVoiceTime = 12.0f; // s: no voice outlives this
+} // namespace
+
+void Voice::updateCoefficients()
+{
+    const float sr = sampleRate;
+    invSampleRate = 1.0f / sr;
+    nyquistLimit = 0.45f * sr;
+
+    ampCoef = std::exp(-kEightyDecibels / (std::max(params.decay, 0.002f) * sr));
+    noiseCoef = std::exp(-kEightyDecibels / (std::max(params.noiseDecay, 0.002f) * sr));
+    pitchCoef = std::exp(-1.0f / (std::max(params.pitchDecay, 0.0005f) * sr));
+    filterCoef = std::exp(-1.0f / (std::max(params.filterDecay, 0.0005f) * sr));
+    clickCoef = std::exp(-1.0f / (0.0012f * sr));
+    chokeCoef = std::exp(-1.0f / (0.004f * sr));
+
+    attackStep = params.attack > 0.0005f ? 1.0f / (params.attack * sr) : 1.0f;
+    detuneRatio = std::exp2(params.detune / 12.0f);
+
+    const float r = std::clamp(params.resonance, 0.0f, 1.0f);
+    damping = 2.0f - 1.96f * r;
+    bandGain = 1.3f * std::sqrt(damping);
+
+    const float c = std::clamp(params.noiseColour, 0.0f, 1.0f);
+    float colourHz = c < 0.5f ? 300.0f * std::exp2(2.0f * c * 5.8f) : 100.0f * std::exp2(2.0f * (c - 0.5f) * 6.3f);
+    colourHz = std::min(colourHz, 0.45f * sr);
+    colourCoef = 1.0f - std::exp(-kTwoPi * colourHz / sr);
+
+    metalScale = 0.5f + 1.5f * c;
+    metalHighpassCoef = 1.0f - std::exp(-3769.9114f / sr); // 2 pi 600 Hz
+    crackleChance = std::min(1.0f, 30.0f * std::exp2(8.0f * c) / sr);
+    for (int i = 0; i < 6; ++i)
+        metalIncrements[i] = std::min(kMetalFrequencies[i] * metalScale / sr, 0.45f);
+
+    driveGain = 1.0f + 14.0f * params.drive;
+    driveNorm = 1.0f / std::tanh(driveGain);
+
+    const float s = params.velocity;
+    const float v = velocity;
+    gain = std::pow(10.0f, params.level / 20.0f) * (s * (v * v) + (1.0f - s));
+
+    const float angle = params.pan < -1.0f ? 0.0f : params.pan > 1.0f ? kPi / 2.0f : (params.pan + 1.0f) * kPi / 4.0f;
+    panLeft = 1.41421356f * std::cos(angle);
+    panRight = 1.41421356f * std::sin(angle);
+
+    // Rates, detune and damping may have changed: the cached increments and filter are stale.
+    frequencyKey = -1.0f;
+    cutoffKey = -1.0f;
+}
+
+void Voice::start(int padIndex, const PadParams& padParams, float strikeVelocity, float strikePitchRatio,
+                  std::uint32_t seed, std::uint64_t startOrder)
+{
+    pad = padIndex;
+    params = padParams;
+    velocity = std::min(strikeVelocity, 1.0f);
+    pitchRatio = strikePitchRatio;
+    order = startOrder;
+    rngState = seed != 0 ? seed : kDefaultSeed; // xorshift would stay at 0 forever
+
+    phase1 = 0.0f;
+    phase2 = 0.0f;
+    std::fill(std::begin(metalPhases), std::end(metalPhases), 0.0f);
+
+    attackLevel = params.attack > 0.0005f ? 0.0f : 1.0f;
+    ampEnv = noiseEnv = pitchEnv = filterEnv = clickEnv = chokeGain = 1.0f;
+    time = 0.0f;
+    svfState1 = svfState2 = noiseLowpass = metalLowpass = crackleLevel = 0.0f;
+
+    active = true;
+    choked = false;
+    updateCoefficients();
+}
+
+float Voice::nextRandom()
+{
+    std::uint32_t x = rngState;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    rngState = x;
+    return static_cast<float>(static_cast<std::int32_t>(x)) * 0x1p-31f;
+}
+
+void Voice::updateFrequencies(float f1)
+{
+    frequencyKey = f1;
+    const float f2 = limitFrequency(detuneRatio * f1, nyquistLimit);
+    phaseIncrement1 = f1 / sampleRate;
+    phaseIncrement2 = f2 / sampleRate;
+}
+
+void Voice::updateFilter(float cutoffHz)
+{
+    cutoffKey = cutoffHz;
+    const float g = std::tan(kPi * cutoffHz / sampleRate);
+    svfA1 = 1.0f / (1.0f + g * (g + damping));
+    svfA2 = g * svfA1;
+    svfA3 = g * svfA2;
+}
+
+float Voice::noiseSample()
+{
+    switch (params.noiseType)
+    {
+        case NoiseType::white:
+        case NoiseType::clap:
+        {
+            const float w = nextRandom();
+            noiseLowpass += (w - noiseLowpass) * colourCoef;
+            float result = params.noiseColour < 0.5f ? noiseLowpass : w - noiseLowpass;
+            if (params.noiseType == NoiseType::clap && time < kClapBurstEnd)
+                result *= 1.5f * std::exp(-std::fmod(time, kClapBurstSpacing) / kClapBurstDecay);
+            return result;
+        }
+        case NoiseType::metal:
+        {
+            float sum = 0.0f;
+            for (int i = 0; i < 6; ++i)
+            {
+                sum += bandLimitedSquare(metalPhases[i], metalIncrements[i]);
+                metalPhases[i] = frac(metalPhases[i] + metalIncrements[i]);
+            }
+            sum *= 0.16666667f;
+            metalLowpass += (sum - metalLowpass) * metalHighpassCoef;
+            return 1.6f * (sum - metalLowpass); // high-passed at 600 Hz
+        }
+        case NoiseType::crackle:
+        {
+            const float e = nextRandom();
+            if (std::fabs(e) < crackleChance)
+                crackleLevel = nextRandom() * 2.5f;
+            crackleLevel *= 0.55f;
+            noiseLowpass += (e - noiseLowpass) * 0.5f;
+            return 0.15f * noiseLowpass + crackleLevel;
+        }
+    }
+    return 0.0f;
+}
+
+void Voice::nextSample(float& left, float& right, float& room)
+{
+    const PadParams& p = params;
+
+    // Envelopes step before use. Tone and noise decay only once the fade-in is complete.
+    if (attackLevel < 1.0f)
+    {
+        attackLevel = std::min(attackLevel + attackStep, 1.0f);
+    }
+    else
+    {
+        ampEnv *= ampCoef;
+        noiseEnv *= noiseCoef;
+    }
+    pitchEnv *= pitchCoef;
+    filterEnv *= filterCoef;
+    clickEnv *= clickCoef;
+
+    time += invSampleRate;
+
+    const float f1 = limitFrequency(p.pitch * pitchRatio * sweepFactor(p.pitchEnv * pitchEnv / 12.0f), nyquistLimit);
+    frequency1 = f1;
+    if (f1 != frequencyKey)
+        updateFrequencies(f1);
+    const float dt1 = phaseIncrement1;
+    const float dt2 = phaseIncrement2;
+
+    float tone = 0.0f;
+    if (p.oscLevel > 0.0f)
+    {
+        const float o2 = oscillator(p.wave2, phase2, dt2);
+        const float q = p.fm > 0.0f ? frac(phase1 + 1.2f * p.fm * o2) : phase1; // phase modulation
+        const float o1 = oscillator(p.wave1, q, dt1);
+        const float m = (1.0f - p.mix) * o1 + p.mix * o2;
+        const float mixed = m + p.ring * (1.4f * o1 * o2 - m);
+        tone = p.oscLevel * ampEnv * mixed;
+    }
+    phase1 = frac(phase1 + dt1);
+    phase2 = frac(phase2 + dt2);
+
+    float noise = 0.0f;
+    if (p.noise > 0.0f)
+        noise = noiseSample() * p.noise * noiseEnv;
+
+    const float x = (tone + noise) * attackLevel;
+
+    // Trapezoidal state-variable filter.
+    float cutoffHz = p.cutoff * sweepFactor(7.0f * p.filterEnv * filterEnv);
+    cutoffHz = cutoffHz < 16.0f ? 16.0f : std::min(cutoffHz, nyquistLimit);
+    if (cutoffHz != cutoffKey)
+        updateFilter(cutoffHz);
+    const float u = x - svfState2;
+    const float band = svfA1 * svfState1 + svfA2 * u;
+    const float low = svfState2 + svfA2 * svfState1 + svfA3 * u;
+    svfState1 = 2.0f * band - svfState1;
+    svfState2 = 2.0f * low - svfState2;
+
+    float y = x; // any unknown mode passes the signal through; the filter state still runs
+    switch (p.filterType)
+    {
+        case FilterType::lowpass: y = low; break;
+        case FilterType::bandpass: y = bandGain * band; break;
+        case FilterType::highpass: y = x - damping * band - low; break;
+    }
+
+    if (p.click > 0.0f)
+        y += (0.75f + 0.25f * nextRandom()) * p.click * clickEnv * 1.3f; // positive 1.2 ms burst
+
+    if (p.drive > 0.001f)
+        y = std::tanh(y * driveGain) * driveNorm;
+
+    if (choked)
+        chokeGain *= chokeCoef;
+
+    const float s = y * gain * chokeGain;
+    left = panLeft * s;
+    right = panRight * s;
+    room = p.room * s; // after level, velocity and choke, but not panned
+
+    if (attackLevel >= 1.0f)
+    {
+        const bool toneAlive = p.oscLevel > 0.0f && ampEnv > kSilence;
+        const bool noiseAlive = p.noise > 0.0f && noiseEnv > kSilence;
+        const bool clickAlive = p.click > 0.0f && clickEnv > kSilence;
+        const bool filterQuiet = std::fabs(svfState1) + std::fabs(svfState2) <= 0.001f;
+        if ((!toneAlive && !noiseAlive && !clickAlive && filterQuiet) || chokeGain < kSilence || time > kMaxVoiceTime)
+            active = false;
+    }
+}
+} // namespace drum

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "dsp/PadParams.h"
+
+#include <cstdint>
+
+namespace drum
+{
+// One sounding strike of one pad: its own copy of the pad's record, the coefficients derived from
+// it and the running state of oscillators, noise, click, filter, drive and envelopes. Produces one
+// sample of left, right and room output per call. Owns no memory; not thread-safe.
+class Voice
+{
+public:
+    // Derives every coefficient from params, sampleRate and velocity. Run after any of them changes.
+    void updateCoefficients();
+
+    void start(int padIndex, const PadParams& padParams, float strikeVelocity, float strikePitchRatio,
+               std::uint32_t seed, std::uint64_t startOrder);
+
+    // Overwrites the three outputs with this voice's next sample. Only while active.
+    void nextSample(float& left, float& right, float& room);
+
+    // One raw sample of the selected noise source, before noise level and envelope.
+    float noiseSample();
+
+    PadParams params;
+    float sampleRate = 48000.0f;
+    float invSampleRate = 1.0f / 48000.0f;
+    int pad = 0;
+    std::uint64_t order = 0;
+    bool active = false;
+    bool choked = false;
+    float velocity = 1.0f;
+    float pitchRatio = 1.0f;
+    std::uint32_t rngState = kDefaultSeed;
+    float phase1 = 0.0f;
+    float phase2 = 0.0f;
+    float metalPhases[6] = {};
+    float attackLevel = 1.0f;
+    float ampEnv = 1.0f;
+    float noiseEnv = 1.0f;
+    float pitchEnv = 1.0f;
+    float filterEnv = 1.0f;
+    float clickEnv = 1.0f;
+    float chokeGain = 1.0f;
+    float time = 0.0f;
+    float frequency1 = 0.0f;
+    float svfState1 = 0.0f;
+    float svfState2 = 0.0f;
+    float noiseLowpass = 0.0f;
+    float metalLowpass = 0.0f;
+    float crackleLevel = 0.0f;
+
+    float ampCoef = 0.0f;
+    float noiseCoef = 0.0f;
+    float pitchCoef = 0.0f;
+    float filterCoef = 0.0f;
+    float clickCoef = 0.0f;
+    float chokeCoef = 0.0f;
+    float attackStep = 1.0f;
+    float detuneRatio = 1.0f;
+    float damping = 2.0f;
+    float bandGain = 0.0f;
+    float colourCoef = 0.0f;
+    float metalScale = 1.0f;
+    float metalHighpassCoef = 0.0f;
+    float crackleChance = 0.0f;
+    float driveGain = 1.0f;
+    float driveNorm = 1.0f;
+    float gain = 1.0f;
+    float panLeft = 1.0f;
+    float panRight = 1.0f;
+
+    static constexpr std::uint32_t kDefaultSeed = 19088743; // used in place of a seed of 0
+
+private:
+    float nextRandom();
+    void updateFrequencies(float f1);
+    void updateFilter(float cutoffHz);
+
+    // Values that stay fixed while their inputs do: recomputed only when the input differs from the
+    // one they were computed for (a negative key forces the next computation).
+    float nyquistLimit = 21600.0f;
+    float metalIncrements[6] = {};
+    float frequencyKey = -1.0f; // f1 the phase increments were computed for
+    float phaseIncrement1 = 0.0f;
+    float phaseIncrement2 = 0.0f;
+    float cutoffKey = -1.0f; // cutoff the filter coefficients were computed for
+    float svfA1 = 0.0f;
+    float svfA2 = 0.0f;
+    float svfA3 = 0.0f;
+};
+} // namespace drum
