@@ -1,6 +1,9 @@
 // Cost of the sound engine in nanoseconds per voice-sample: each factory pad from strike to end,
 // each kit's duration-weighted average (all twelve pads in a row), and the engine with 24 voices
 // sounding at once. Runs at 48 kHz with flush-to-zero on, as the processor runs it.
+// The kit averages of the tests' literal per-sample transcription run beside them as a yardstick:
+// on a shared machine the ratio of the two is steadier than either figure.
+#include "LiteralVoice.h"
 #include "dsp/Engine.h"
 #include "dsp/FactoryKits.h"
 #include "dsp/Voice.h"
@@ -17,17 +20,20 @@ constexpr std::uint32_t kSeed = 3279777354u;
 
 void flushDenormalsToZero() { _mm_setcsr(_mm_getcsr() | 0x8040); } // FTZ and DAZ
 
-// Renders one strike to its end; returns the samples it took.
+// Renders one strike to its end in blocks, as the engine does; returns the samples it took.
 long renderStrike(drum::Voice& voice, const drum::PadParams& params)
 {
+    constexpr int kBlock = 256;
+    float left[kBlock], right[kBlock], room[kBlock];
     voice.start(0, params, 1.0f, 1.0f, kSeed, 1);
     long samples = 0;
-    float left, right, room;
     while (voice.active)
     {
-        voice.nextSample(left, right, room);
+        std::fill(std::begin(left), std::end(left), 0.0f);
+        std::fill(std::begin(right), std::end(right), 0.0f);
+        std::fill(std::begin(room), std::end(room), 0.0f);
+        samples += voice.render(left, right, room, kBlock);
         benchmark::DoNotOptimize(left);
-        ++samples;
     }
     return samples;
 }
@@ -51,14 +57,28 @@ void padStrike(benchmark::State& state, int kit, int pad)
     setPerSampleCounter(state, static_cast<double>(samples));
 }
 
+long renderStrike(literal::Voice& voice, const drum::PadParams& params)
+{
+    voice.start(params, 1.0f, 1.0f, kSeed);
+    long samples = 0;
+    float left, right, room;
+    while (voice.active)
+    {
+        voice.next(left, right, room);
+        benchmark::DoNotOptimize(left);
+        ++samples;
+    }
+    return samples;
+}
+
+template <typename VoiceType>
 void kitStrikes(benchmark::State& state, int kit)
 {
     flushDenormalsToZero();
     drum::PadParams pads[drum::kNumPads];
     for (int pad = 0; pad < drum::kNumPads; ++pad)
         pads[pad] = drum::factoryPad(kit, pad);
-    drum::Voice voice;
-    voice.sampleRate = kSampleRate;
+    VoiceType voice;
     long samples = 0;
     for (auto _ : state)
     {
@@ -105,8 +125,13 @@ std::string shortName(const char* name)
 
 const int registered = [] {
     for (int kit = 0; kit < drum::kNumKits; ++kit)
-        benchmark::RegisterBenchmark(("kit_average/" + shortName(drum::kKitNames[kit])).c_str(), kitStrikes, kit)
+    {
+        const std::string kitName = shortName(drum::kKitNames[kit]);
+        benchmark::RegisterBenchmark(("kit_average/" + kitName).c_str(), kitStrikes<drum::Voice>, kit)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("kit_average_literal/" + kitName).c_str(), kitStrikes<literal::Voice>, kit)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark("engine_24_voices", engineFullPool)->Unit(benchmark::kMicrosecond);
     for (int kit = 0; kit < drum::kNumKits; ++kit)
         for (int pad = 0; pad < drum::kNumPads; ++pad)

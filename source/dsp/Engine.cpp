@@ -22,14 +22,7 @@ void Engine::render(float* left, float* right, float* room, int numSamples)
             voice.updateCoefficients();
         }
 
-        for (int i = 0; i < numSamples && voice.active; ++i)
-        {
-            float l, r, s;
-            voice.nextSample(l, r, s);
-            left[i] += l;
-            right[i] += r;
-            room[i] += s;
-        }
+        voice.render(left, right, room, numSamples);
     }
 }
 

@@ -22,6 +22,10 @@ inline float frac(float x)
     return x - whole;
 }
 
+// frac for the phases, which stay within [0, 2): a phase below 1 plus an increment of at most 0.45,
+// or plus half a cycle. Exactly x - floor(x) there (x - 1 is exact in [1, 2)), without a branch.
+inline float wrapPhase(float x) { return x >= 1.0f ? x - 1.0f : x; }
+
 // Two-sample polynomial band-limited step correction for phase t since the edge (0 <= t < 1).
 inline float blep(float t, float dt)
 {
@@ -44,7 +48,7 @@ inline float blep(float t, float dt)
 // one-sample spike). The distance before the edge is p - 0.5 exactly.
 inline float fallingEdgeBlep(float p, float dt)
 {
-    const float t = frac(p + 0.5f);
+    const float t = wrapPhase(p + 0.5f);
     if (t == 0.0f && p < 0.5f)
     {
         const float x = (p - 0.5f) / dt;
@@ -55,19 +59,26 @@ inline float fallingEdgeBlep(float p, float dt)
 
 inline float bandLimitedSquare(float p, float dt)
 {
-    return (p < 0.5f ? 1.0f : -1.0f) + blep(p, dt) - fallingEdgeBlep(p, dt);
+    const float level = p < 0.5f ? 1.0f : -1.0f;
+    // Most of the time p is well clear of both edges and neither correction applies. The margin
+    // covers the rounding of p + 0.5 in fallingEdgeBlep, so this only skips corrections that are 0.
+    const float clearance = dt + 0x1p-20f;
+    const bool clearOfEdges = (p > clearance && p < 0.5f - clearance) || (p > 0.5f + clearance && p < 1.0f - clearance);
+    if (clearOfEdges)
+        return level;
+    return level + blep(p, dt) - fallingEdgeBlep(p, dt);
 }
 
-// One sample of `wave` at phase p (0 <= p < 1); dt is the phase increment per sample.
+// One sample of `wave` at phase p (0 <= p <= 1); dt is the phase increment per sample.
 inline float oscillator(Wave wave, float p, float dt)
 {
     switch (wave)
     {
         case Wave::sine: return std::sin(kTwoPi * p);
-        case Wave::triangle: return 1.0f - 4.0f * std::fabs(frac(p + 0.25f) - 0.5f);
+        case Wave::triangle: return 1.0f - 4.0f * std::fabs(wrapPhase(p + 0.25f) - 0.5f);
         case Wave::saw:
         {
-            const float t = frac(p + 0.5f);
+            const float t = wrapPhase(p + 0.5f);
             return (2.0f * t - 1.0f) - blep(t, dt);
         }
         case Wave::square: return bandLimitedSquare(p, dt);

@@ -1,6 +1,7 @@
 #include "dsp/Voice.h"
 
 #include "dsp/Oscillator.h"
+#include "dsp/Saturation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +63,7 @@ void Voice::updateCoefficients()
         metalIncrements[i] = std::min(kMetalFrequencies[i] * metalScale / sr, 0.45f);
 
     driveGain = 1.0f + 14.0f * params.drive;
-    driveNorm = 1.0f / std::tanh(driveGain);
+    driveNorm = 1.0f / saturate(driveGain);
 
     const float s = params.velocity;
     const float v = velocity;
@@ -148,7 +149,7 @@ float Voice::noiseSample()
             for (int i = 0; i < 6; ++i)
             {
                 sum += bandLimitedSquare(metalPhases[i], metalIncrements[i]);
-                metalPhases[i] = frac(metalPhases[i] + metalIncrements[i]);
+                metalPhases[i] = wrapPhase(metalPhases[i] + metalIncrements[i]);
             }
             sum *= 0.16666667f;
             metalLowpass += (sum - metalLowpass) * metalHighpassCoef;
@@ -204,8 +205,8 @@ void Voice::nextSample(float& left, float& right, float& room)
         const float mixed = m + p.ring * (1.4f * o1 * o2 - m);
         tone = p.oscLevel * ampEnv * mixed;
     }
-    phase1 = frac(phase1 + dt1);
-    phase2 = frac(phase2 + dt2);
+    phase1 = wrapPhase(phase1 + dt1);
+    phase2 = wrapPhase(phase2 + dt2);
 
     float noise = 0.0f;
     if (p.noise > 0.0f)
@@ -236,7 +237,7 @@ void Voice::nextSample(float& left, float& right, float& room)
         y += (0.75f + 0.25f * nextRandom()) * p.click * clickEnv * 1.3f; // positive 1.2 ms burst
 
     if (p.drive > 0.001f)
-        y = std::tanh(y * driveGain) * driveNorm;
+        y = saturate(y * driveGain) * driveNorm;
 
     if (choked)
         chokeGain *= chokeCoef;
@@ -255,5 +256,22 @@ void Voice::nextSample(float& left, float& right, float& room)
         if ((!toneAlive && !noiseAlive && !clickAlive && filterQuiet) || chokeGain < kSilence || time > kMaxVoiceTime)
             active = false;
     }
+}
+} // namespace drum
+
+namespace drum
+{
+int Voice::render(float* left, float* right, float* room, int numSamples)
+{
+    int i = 0;
+    for (; i < numSamples && active; ++i)
+    {
+        float l, r, s;
+        nextSample(l, r, s);
+        left[i] += l;
+        right[i] += r;
+        room[i] += s;
+    }
+    return i;
 }
 } // namespace drum

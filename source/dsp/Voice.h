@@ -21,6 +21,10 @@ public:
     // Overwrites the three outputs with this voice's next sample. Only while active.
     void nextSample(float& left, float& right, float& room);
 
+    // Adds up to numSamples samples into the buffers, stopping early when the voice ends.
+    // Returns the number of samples rendered. The same as nextSample in a loop, only faster.
+    int render(float* left, float* right, float* room, int numSamples);
+
     // One raw sample of the selected noise source, before noise level and envelope.
     float noiseSample();
 

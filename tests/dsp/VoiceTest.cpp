@@ -7,13 +7,29 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 
 using drum::PadParams;
 
 namespace
 {
+int ulpDistance(float a, float b)
+{
+    if (a == b)
+        return 0;
+    std::int32_t ia, ib;
+    std::memcpy(&ia, &a, 4);
+    std::memcpy(&ib, &b, 4);
+    if ((ia < 0) != (ib < 0))
+        return std::numeric_limits<int>::max();
+    return std::abs(ia - ib);
+}
+
 // Steps the real voice and the literal transcription side by side and demands identical output.
+// The drive stage is the one place allowed to differ: its tanh is more exact than the library's,
+// so outputs of a driven record may differ by the library's rounding error.
 // `change` (optional) is applied to both records at sample changeAt, as the engine's refresh does.
 void expectIdentical(const PadParams& params, float sampleRate, float velocity, float pitchRatio, long maxSamples,
                      const PadParams* change = nullptr, long changeAt = 0)
@@ -25,6 +41,7 @@ void expectIdentical(const PadParams& params, float sampleRate, float velocity, 
     reference.sr = sampleRate;
     reference.start(params, velocity, pitchRatio, measure::kFirstSeed);
 
+    const int allowedUlps = params.drive > 0.001f || (change && change->drive > 0.001f) ? 6 : 0;
     for (long i = 0; i < maxSamples && reference.active; ++i)
     {
         if (change && i == changeAt)
@@ -38,9 +55,9 @@ void expectIdentical(const PadParams& params, float sampleRate, float velocity, 
         float l, r, s, el, er, es;
         voice.nextSample(l, r, s);
         reference.next(el, er, es);
-        ASSERT_EQ(l, el) << "left at sample " << i << " of " << sampleRate << " Hz";
-        ASSERT_EQ(r, er) << "right at sample " << i;
-        ASSERT_EQ(s, es) << "room at sample " << i;
+        ASSERT_LE(ulpDistance(l, el), allowedUlps) << "left at sample " << i << ": " << l << " vs " << el;
+        ASSERT_LE(ulpDistance(r, er), allowedUlps) << "right at sample " << i << ": " << r << " vs " << er;
+        ASSERT_LE(ulpDistance(s, es), allowedUlps) << "room at sample " << i << ": " << s << " vs " << es;
         ASSERT_EQ(voice.frequency1, reference.frequency1) << "frequency at sample " << i;
     }
     EXPECT_EQ(voice.active, reference.active);
