@@ -7,22 +7,6 @@ namespace drum
 {
 namespace
 {
-enum Pad
-{
-    bassdrum,
-    rimshot,
-    snare,
-    clap,
-    zap,
-    tomLow,
-    hihatClosed,
-    tomMid,
-    hihatOpen,
-    tomHigh,
-    cymbal,
-    cowbell
-};
-
 // Choice codes as the base table writes them.
 constexpr float sinus = 0, dreieck = 1, saegezahn = 2, rechteck = 3;
 constexpr float weiss = 0, metall = 1, knistern = 2, klatschen = 3;
@@ -73,9 +57,9 @@ enum class Op
 };
 
 using PadSet = std::uint32_t;
-constexpr PadSet only(Pad pad) { return PadSet{ 1 } << pad; }
-constexpr PadSet operator|(Pad a, Pad b) { return only(a) | only(b); }
-constexpr PadSet operator|(PadSet a, Pad b) { return a | only(b); }
+constexpr PadSet only(PadIndex pad) { return PadSet{ 1 } << pad; }
+constexpr PadSet operator|(PadIndex a, PadIndex b) { return only(a) | only(b); }
+constexpr PadSet operator|(PadSet a, PadIndex b) { return a | only(b); }
 constexpr PadSet kAllPads = (PadSet{ 1 } << kNumPads) - 1;
 constexpr PadSet kToms = tomLow | tomMid | tomHigh;
 constexpr PadSet kHiHats = hihatClosed | hihatOpen;
@@ -222,7 +206,7 @@ PadParams factoryPad(int kit, int pad)
 
     for (const KitRule& rule : kKitRules)
     {
-        if (rule.kit != kit || (rule.pads & only(static_cast<Pad>(pad))) == 0)
+        if (rule.kit != kit || (rule.pads & only(static_cast<PadIndex>(pad))) == 0)
             continue;
         setFieldValue(record, rule.field, apply(rule.op, fieldValue(record, rule.field), rule.value));
     }

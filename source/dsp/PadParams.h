@@ -108,6 +108,23 @@ float fieldValue(const PadParams& params, PadParam param);
 // Writes a field from a float; integer fields take the value rounded to the nearest integer.
 void setFieldValue(PadParams& params, PadParam param, float value);
 
+// Pad indices by sound, in the order of kPads.
+enum PadIndex : int
+{
+    bassdrum,
+    rimshot,
+    snare,
+    clap,
+    zap,
+    tomLow,
+    hihatClosed,
+    tomMid,
+    hihatOpen,
+    tomHigh,
+    cymbal,
+    cowbell
+};
+
 struct PadInfo
 {
     const char* name;

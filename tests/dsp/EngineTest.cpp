@@ -11,7 +11,8 @@ using drum::Engine;
 
 namespace
 {
-constexpr int kBassdrum = 0, kSnare = 2, kHiHatClosed = 6, kHiHatOpen = 8, kBecken = 10;
+constexpr int kBassdrum = drum::bassdrum, kSnare = drum::snare, kHiHatClosed = drum::hihatClosed,
+              kHiHatOpen = drum::hihatOpen, kBecken = drum::cymbal;
 
 // An engine prepared at 48 kHz with the first factory kit, plus output buffers.
 class EngineTest : public testing::Test

@@ -7,24 +7,10 @@
 using drum::factoryPad;
 using drum::PadParam;
 
+using namespace drum; // pad names
+
 namespace
 {
-enum Pad
-{
-    bassdrum,
-    rimshot,
-    snare,
-    clap,
-    zap,
-    tomLow,
-    hihatClosed,
-    tomMid,
-    hihatOpen,
-    tomHigh,
-    cymbal,
-    cowbell
-};
-
 float valueOf(int kit, int pad, PadParam p) { return drum::fieldValue(factoryPad(kit, pad), p); }
 } // namespace
 
