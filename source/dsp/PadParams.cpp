@@ -67,6 +67,11 @@ void assign(float& field, float v) { field = v; }
 template <typename Code>
 void assign(Code& field, float v) { field = static_cast<Code>(static_cast<std::int32_t>(std::lround(v))); }
 
+int countOf(float) { return 0; }
+int countOf(Wave) { return 4; }
+int countOf(NoiseType) { return 4; }
+int countOf(FilterType) { return 3; }
+int countOf(std::int32_t) { return 4; } // the choke group: none, A, B, C
 } // namespace
 
 bool PadParams::operator==(const PadParams& o) const
@@ -110,5 +115,14 @@ float fieldValue(const PadParams& params, PadParam param)
 void setFieldValue(PadParams& params, PadParam param, float value)
 {
     visitField(params, param, [value](auto& field) { assign(field, value); });
+}
+} // namespace drum
+
+namespace drum
+{
+int codeCount(PadParam param)
+{
+    const PadParams probe;
+    return visitField(probe, param, [](const auto& field) { return countOf(field); });
 }
 } // namespace drum

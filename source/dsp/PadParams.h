@@ -108,6 +108,9 @@ float fieldValue(const PadParams& params, PadParam param);
 // Writes a field from a float; integer fields take the value rounded to the nearest integer.
 void setFieldValue(PadParams& params, PadParam param, float value);
 
+// How many codes an integer field has (valid codes are 0 .. count - 1); 0 for a float field.
+int codeCount(PadParam param);
+
 // Pad indices by sound, in the order of kPads.
 enum PadIndex : int
 {

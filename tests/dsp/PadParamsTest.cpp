@@ -12,11 +12,7 @@ using drum::PadParams;
 
 namespace
 {
-bool isIntegerField(PadParam p)
-{
-    return p == PadParam::wave1 || p == PadParam::wave2 || p == PadParam::noiseType || p == PadParam::filterType
-        || p == PadParam::group;
-}
+bool isIntegerField(PadParam p) { return drum::codeCount(p) > 0; }
 } // namespace
 
 TEST(PadParams, DefaultRecordsAreEqual)
@@ -79,6 +75,19 @@ TEST(PadParams, FieldAccessRoundTripsEveryField)
     PadParams record;
     drum::setFieldValue(record, PadParam::filterType, 1.6f); // integer fields round to the nearest code
     EXPECT_EQ(record.filterType, drum::FilterType::highpass);
+}
+
+TEST(PadParams, IntegerFieldsAndTheirCodeCounts)
+{
+    EXPECT_EQ(drum::codeCount(PadParam::wave1), 4);
+    EXPECT_EQ(drum::codeCount(PadParam::wave2), 4);
+    EXPECT_EQ(drum::codeCount(PadParam::noiseType), 4);
+    EXPECT_EQ(drum::codeCount(PadParam::filterType), 3);
+    EXPECT_EQ(drum::codeCount(PadParam::group), 4);
+    int integerFields = 0;
+    for (int i = 0; i < drum::kNumPadParams; ++i)
+        integerFields += drum::codeCount(drum::padParamAt(i)) > 0;
+    EXPECT_EQ(integerFields, 5);
 }
 
 TEST(PadParams, IdsAreTheSavedStateSuffixesInRecordOrder)

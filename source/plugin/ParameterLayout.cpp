@@ -1,0 +1,148 @@
+#include "plugin/ParameterLayout.h"
+
+#include "dsp/FactoryKits.h"
+#include "plugin/TumbaloProcessor.h"
+#include "plugin/ValueText.h"
+
+#include <cmath>
+
+namespace
+{
+using juce::String;
+using TextFunction = String (*)(float, int);
+
+const char* const kWaveChoices[] = { "Sinus", "Dreieck", "Sägezahn", "Rechteck" };
+const char* const kNoiseChoices[] = { "Weiß", "Metall", "Knistern", "Klatschen" };
+const char* const kFilterChoices[] = { "Tiefpass", "Bandpass", "Hochpass" };
+const char* const kGroupChoices[] = { "Aus", "A", "B", "C" };
+
+struct ChoiceList
+{
+    const char* const* names = nullptr;
+    int count = 0;
+};
+
+template <std::size_t N>
+constexpr ChoiceList choices(const char* const (&names)[N])
+{
+    return { names, static_cast<int>(N) };
+}
+
+struct SpecRow
+{
+    drum::PadParam param;
+    const char* name; // UTF-8, as the source file
+    float start, end, interval;
+    float centre; // the value at the middle of the control's travel; 0 for a linear range
+    TextFunction toText;
+    ChoiceList choiceList;
+};
+
+using P = drum::PadParam;
+using namespace valuetext;
+
+// One row per pad parameter, in record order.
+const SpecRow kSpecRows[drum::kNumPadParams] = {
+    { P::wave1, "Osz 1 Welle", 0, 1, 0, 0, nullptr, choices(kWaveChoices) },
+    { P::pitch, "Tonhöhe", 20, 5000, 0.01f, 200, hertzText, {} },
+    { P::pitchEnv, "Tonhöhe Hülle", 0, 48, 0.01f, 0, semitoneText, {} },
+    { P::pitchDecay, "Tonhöhe Abfall", 0.002f, 1, 0.0001f, 0.05f, secondsText, {} },
+    { P::oscLevel, "Osz Pegel", 0, 1, 0.001f, 0, percentText, {} },
+    { P::wave2, "Osz 2 Welle", 0, 1, 0, 0, nullptr, choices(kWaveChoices) },
+    { P::detune, "Osz 2 Verstimmung", -24, 24, 0.01f, 0, semitoneText, {} },
+    { P::mix, "Osz Mix", 0, 1, 0.001f, 0, mixText, {} },
+    { P::fm, "FM", 0, 1, 0.001f, 0, percentText, {} },
+    { P::ring, "Ringmodulation", 0, 1, 0.001f, 0, percentText, {} },
+    { P::noiseType, "Geräusch Art", 0, 1, 0, 0, nullptr, choices(kNoiseChoices) },
+    { P::noise, "Geräusch Pegel", 0, 1, 0.001f, 0, percentText, {} },
+    { P::noiseColour, "Geräusch Farbe", 0, 1, 0.001f, 0, colourText, {} },
+    { P::noiseDecay, "Geräusch Abfall", 0.005f, 3, 0.0001f, 0.2f, secondsText, {} },
+    { P::click, "Klick", 0, 1, 0.001f, 0, percentText, {} },
+    { P::filterType, "Filtertyp", 0, 1, 0, 0, nullptr, choices(kFilterChoices) },
+    { P::cutoff, "Cutoff", 20, 20000, 1, 1000, hertzText, {} },
+    { P::resonance, "Resonanz", 0, 1, 0.001f, 0, percentText, {} },
+    { P::filterEnv, "Filter Hülle", -1, 1, 0.001f, 0, octaveText, {} },
+    { P::filterDecay, "Filter Abfall", 0.002f, 2, 0.0001f, 0.1f, secondsText, {} },
+    { P::attack, "Anstieg", 0, 0.5f, 0.0001f, 0.02f, secondsText, {} },
+    { P::decay, "Abfall", 0.01f, 5, 0.0001f, 0.4f, secondsText, {} },
+    { P::drive, "Verzerrung", 0, 1, 0.001f, 0, percentText, {} },
+    { P::group, "Sperrgruppe", 0, 1, 0, 0, nullptr, choices(kGroupChoices) },
+    { P::level, "Pegel", -36, 6, 0.1f, 0, decibelText, {} },
+    { P::pan, "Panorama", -1, 1, 0.001f, 0, panText, {} },
+    { P::velocity, "Anschlag", 0, 1, 0.001f, 0, percentText, {} },
+    { P::room, "Raum", 0, 1, 0.001f, 0, percentText, {} },
+};
+
+// The skew that puts `centre` at the middle of the travel, in single precision.
+float skewFor(float start, float end, float centre)
+{
+    return std::log(0.5f) / std::log((centre - start) / (end - start));
+}
+
+String padName(int pad) { return String(pad + 1) + " " + String::fromUTF8(drum::kPads[pad].name); }
+} // namespace
+
+Spec specFor(drum::PadParam param)
+{
+    const SpecRow& row = kSpecRows[drum::indexOf(param)];
+    jassert(row.param == param);
+    Spec spec;
+    spec.name = String::fromUTF8(row.name);
+    if (row.choiceList.count > 0)
+    {
+        for (int i = 0; i < row.choiceList.count; ++i)
+            spec.choices.add(String::fromUTF8(row.choiceList.names[i]));
+        return spec; // range left at 0..1, interval 0: not used
+    }
+    const float skew = row.centre != 0.0f ? skewFor(row.start, row.end, row.centre) : 1.0f;
+    spec.range = juce::NormalisableRange<float>(row.start, row.end, row.interval, skew, false);
+    spec.toText = row.toText;
+    return spec;
+}
+
+juce::String TumbaloProcessor::padParamId(int pad, drum::PadParam param)
+{
+    return "p" + String(pad + 1) + "_" + drum::kPadParamIds[drum::indexOf(param)];
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout TumbaloProcessor::createLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    juce::StringArray padNames;
+    for (const auto& pad : drum::kPads)
+        padNames.add(String::fromUTF8(pad.name));
+
+    layout.add(std::make_unique<juce::AudioParameterChoice>(juce::ParameterID("pad", 1), "Pad", padNames, 0));
+    layout.add(std::make_unique<juce::AudioParameterFloat>(
+        juce::ParameterID("roomSize", 1), String::fromUTF8("Raumgröße"),
+        juce::NormalisableRange<float>(0.0f, 1.0f, 0.001f, 1.0f), 0.45f,
+        juce::AudioParameterFloatAttributes().withStringFromValueFunction(percentText)));
+    layout.add(std::make_unique<juce::AudioParameterFloat>(
+        juce::ParameterID("gain", 1), String::fromUTF8("Lautstärke"),
+        juce::NormalisableRange<float>(-24.0f, 6.0f, 0.1f, 1.0f), 0.0f,
+        juce::AudioParameterFloatAttributes().withStringFromValueFunction(decibelText)));
+
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+    {
+        const drum::PadParams defaults = drum::factoryPad(0, pad);
+        auto group = std::make_unique<juce::AudioProcessorParameterGroup>("pad" + String(pad + 1), padName(pad), " | ");
+        for (int i = 0; i < drum::kNumPadParams; ++i)
+        {
+            const auto param = drum::padParamAt(i);
+            const Spec spec = specFor(param);
+            const juce::ParameterID id(padParamId(pad, param), 1);
+            const String name = padName(pad) + ": " + spec.name;
+            const float defaultValue = drum::fieldValue(defaults, param);
+            if (!spec.choices.isEmpty())
+                group->addChild(std::make_unique<juce::AudioParameterChoice>(id, name, spec.choices,
+                                                                             static_cast<int>(defaultValue)));
+            else
+                group->addChild(std::make_unique<juce::AudioParameterFloat>(
+                    id, name, spec.range, defaultValue,
+                    juce::AudioParameterFloatAttributes().withStringFromValueFunction(spec.toText)));
+        }
+        layout.add(std::move(group));
+    }
+    return layout;
+}
