@@ -1,0 +1,167 @@
+#include "LilvHost.h"
+
+#include <lv2/atom/util.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/midi/midi.h>
+#include <lv2/options/options.h>
+#include <lv2/parameters/parameters.h>
+#include <lv2/patch/patch.h>
+
+#include <cstring>
+#include <stdexcept>
+
+LilvHost::LilvHost(const std::string& bundleDir)
+{
+    lilvWorld = lilv_world_new();
+    // Only the given folder, so an installed copy of the plug-in cannot stand in for the built one.
+    LilvNode* path = lilv_new_string(lilvWorld, bundleDir.c_str());
+    lilv_world_set_option(lilvWorld, LILV_OPTION_LV2_PATH, path);
+    lilv_node_free(path);
+    lilv_world_load_all(lilvWorld);
+
+    mapFeatureData = { this, mapUri };
+    unmapFeatureData = { this, unmapUri };
+
+    auto option = [&](const char* key, const char* type, std::uint32_t size, const void* value) {
+        options.push_back({ LV2_OPTIONS_INSTANCE, 0, map(key), size, map(type), value });
+    };
+    option(LV2_PARAMETERS__sampleRate, LV2_ATOM__Float, sizeof(float), &sampleRateOption);
+    option(LV2_BUF_SIZE__minBlockLength, LV2_ATOM__Int, sizeof(std::int32_t), &minBlock);
+    option(LV2_BUF_SIZE__maxBlockLength, LV2_ATOM__Int, sizeof(std::int32_t), &maxBlock);
+    option(LV2_BUF_SIZE__nominalBlockLength, LV2_ATOM__Int, sizeof(std::int32_t), &nominalBlock);
+    option(LV2_BUF_SIZE__sequenceSize, LV2_ATOM__Int, sizeof(std::int32_t), &sequenceSize);
+    options.push_back({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
+
+    mapFeature = { LV2_URID__map, &mapFeatureData };
+    unmapFeature = { LV2_URID__unmap, &unmapFeatureData };
+    optionsFeature = { LV2_OPTIONS__options, options.data() };
+    boundedFeature = { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    featureList = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
+}
+
+LilvHost::~LilvHost() { lilv_world_free(lilvWorld); }
+
+LV2_URID LilvHost::map(const std::string& uri)
+{
+    for (std::size_t i = 0; i < uris.size(); ++i)
+        if (uris[i] == uri)
+            return static_cast<LV2_URID>(i + 1);
+    uris.push_back(uri);
+    return static_cast<LV2_URID>(uris.size());
+}
+
+LV2_URID LilvHost::mapUri(LV2_URID_Map_Handle handle, const char* uri) { return static_cast<LilvHost*>(handle)->map(uri); }
+
+const char* LilvHost::unmap(LV2_URID urid) const { return urid >= 1 && urid <= uris.size() ? uris[urid - 1].c_str() : nullptr; }
+
+const char* LilvHost::unmapUri(LV2_URID_Unmap_Handle handle, LV2_URID urid) { return static_cast<LilvHost*>(handle)->unmap(urid); }
+
+const LilvPlugin* LilvHost::find(const std::string& uri) const
+{
+    LilvNode* node = lilv_new_uri(lilvWorld, uri.c_str());
+    const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(lilvWorld), node);
+    lilv_node_free(node);
+    return plugin;
+}
+
+unsigned LilvHost::countParameters(const LilvPlugin* plugin) const
+{
+    LilvNode* writable = lilv_new_uri(lilvWorld, LV2_PATCH__writable);
+    LilvNodes* nodes = lilv_world_find_nodes(lilvWorld, lilv_plugin_get_uri(plugin), writable, nullptr);
+    const unsigned count = lilv_nodes_size(nodes);
+    lilv_nodes_free(nodes);
+    lilv_node_free(writable);
+    return count;
+}
+
+LilvHost::Instance::Instance(LilvHost& h, const LilvPlugin* p)
+    : host(h), plugin(p), left(kMaxBlock), right(kMaxBlock), inBuffer(1 << 14), outBuffer(1 << 14)
+{
+    instance = lilv_plugin_instantiate(plugin, kSampleRate, host.features());
+    if (instance == nullptr)
+        throw std::runtime_error("the plug-in did not instantiate");
+    lv2_atom_forge_init(&forge, host.uridMap());
+
+    LilvWorld* world = host.world();
+    LilvNode* audio = lilv_new_uri(world, LV2_CORE__AudioPort);
+    LilvNode* atom = lilv_new_uri(world, LV2_ATOM__AtomPort);
+    LilvNode* control = lilv_new_uri(world, LV2_CORE__ControlPort);
+    LilvNode* input = lilv_new_uri(world, LV2_CORE__InputPort);
+    LilvNode* latencyDesignation = lilv_new_uri(world, LV2_CORE__latency);
+    LilvNode* freeWheelingDesignation = lilv_new_uri(world, LV2_CORE__freeWheeling);
+    LilvNode* enabledDesignation = lilv_new_uri(world, LV2_CORE_PREFIX "enabled");
+    LilvNode* designationPredicate = lilv_new_uri(world, LV2_CORE__designation);
+    for (std::uint32_t i = 0; i < lilv_plugin_get_num_ports(plugin); ++i)
+    {
+        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
+        const int index = static_cast<int>(i);
+        if (lilv_port_is_a(plugin, port, audio))
+            (audioLeft < 0 ? audioLeft : audioRight) = index;
+        else if (lilv_port_is_a(plugin, port, atom))
+            (lilv_port_is_a(plugin, port, input) ? atomIn : atomOut) = index;
+        else if (lilv_port_is_a(plugin, port, control))
+        {
+            LilvNode* designation = lilv_port_get(plugin, port, designationPredicate);
+            float* target = &latency; // the only control output
+            if (designation != nullptr && lilv_node_equals(designation, freeWheelingDesignation))
+                target = &freeWheeling;
+            else if (designation != nullptr && lilv_node_equals(designation, enabledDesignation))
+                target = &enabled;
+            lilv_instance_connect_port(instance, i, target);
+            lilv_node_free(designation);
+        }
+    }
+    for (LilvNode* node : { audio, atom, control, input, latencyDesignation, freeWheelingDesignation, enabledDesignation,
+                            designationPredicate })
+        lilv_node_free(node);
+
+    lilv_instance_connect_port(instance, static_cast<std::uint32_t>(audioLeft), left.data());
+    lilv_instance_connect_port(instance, static_cast<std::uint32_t>(audioRight), right.data());
+    lilv_instance_connect_port(instance, static_cast<std::uint32_t>(atomIn), inBuffer.data());
+    lilv_instance_connect_port(instance, static_cast<std::uint32_t>(atomOut), outBuffer.data());
+    lilv_instance_activate(instance);
+}
+
+LilvHost::Instance::~Instance()
+{
+    lilv_instance_deactivate(instance);
+    lilv_instance_free(instance);
+}
+
+std::pair<std::vector<float>, std::vector<float>> LilvHost::Instance::run(const std::vector<Event>& events, int frames)
+{
+    const auto bytes = static_cast<std::uint32_t>(inBuffer.size() * sizeof(std::uint64_t));
+    lv2_atom_forge_set_buffer(&forge, reinterpret_cast<std::uint8_t*>(inBuffer.data()), bytes);
+    LV2_Atom_Forge_Frame sequenceFrame;
+    lv2_atom_forge_sequence_head(&forge, &sequenceFrame, 0);
+    const LV2_URID midiEvent = host.map(LV2_MIDI__MidiEvent);
+    for (const Event& e : events)
+    {
+        lv2_atom_forge_frame_time(&forge, e.frame);
+        if (!e.midi.empty())
+        {
+            lv2_atom_forge_atom(&forge, static_cast<std::uint32_t>(e.midi.size()), midiEvent);
+            lv2_atom_forge_write(&forge, e.midi.data(), static_cast<std::uint32_t>(e.midi.size()));
+        }
+        else
+        {
+            LV2_Atom_Forge_Frame objectFrame;
+            lv2_atom_forge_object(&forge, &objectFrame, 0, host.map(LV2_PATCH__Set));
+            lv2_atom_forge_key(&forge, host.map(LV2_PATCH__property));
+            lv2_atom_forge_urid(&forge, host.map(e.parameterUri));
+            lv2_atom_forge_key(&forge, host.map(LV2_PATCH__value));
+            lv2_atom_forge_float(&forge, e.value);
+            lv2_atom_forge_pop(&forge, &objectFrame);
+        }
+    }
+    lv2_atom_forge_pop(&forge, &sequenceFrame);
+
+    // The output sequence announces its capacity to the plug-in.
+    auto* out = reinterpret_cast<LV2_Atom_Sequence*>(outBuffer.data());
+    out->atom.type = host.map(LV2_ATOM__Chunk);
+    out->atom.size = static_cast<std::uint32_t>(outBuffer.size() * sizeof(std::uint64_t) - sizeof(LV2_Atom));
+
+    lilv_instance_run(instance, static_cast<std::uint32_t>(frames));
+    return { std::vector<float>(left.begin(), left.begin() + frames), std::vector<float>(right.begin(), right.begin() + frames) };
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+// A small offline LV2 host on lilv: it offers what the plug-in requires (URID map and unmap,
+// options with sample rate and block lengths, bounded block length), sends MIDI and parameter
+// changes as atom sequences and renders blocks of audio.
+#include <lilv/lilv.h>
+#include <lv2/atom/forge.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class LilvHost
+{
+public:
+    // Loads every bundle in `bundleDir` (a folder holding *.lv2 folders).
+    explicit LilvHost(const std::string& bundleDir);
+    ~LilvHost();
+
+    const LilvPlugin* find(const std::string& uri) const;
+    unsigned countParameters(const LilvPlugin* plugin) const; // patch:writable properties
+
+    LV2_URID map(const std::string& uri);
+    const char* unmap(LV2_URID urid) const;
+    LilvWorld* world() const { return lilvWorld; }
+    LV2_URID_Map* uridMap() { return &mapFeatureData; }
+    LV2_URID_Unmap* uridUnmap() { return &unmapFeatureData; }
+    const LV2_Feature* const* features() const { return featureList.data(); }
+
+    static constexpr int kMaxBlock = 512;
+    static constexpr double kSampleRate = 48000.0;
+
+    class Instance
+    {
+    public:
+        Instance(LilvHost& host, const LilvPlugin* plugin);
+        ~Instance();
+
+        struct Event
+        {
+            int frame;
+            std::vector<unsigned char> midi; // or empty for a parameter change
+            std::string parameterUri;
+            float value = 0.0f;
+        };
+        // Runs one block with the events and returns the left and right output.
+        std::pair<std::vector<float>, std::vector<float>> run(const std::vector<Event>& events, int frames);
+
+        LilvInstance* lilv() const { return instance; }
+
+    private:
+        LilvHost& host;
+        const LilvPlugin* plugin;
+        LilvInstance* instance = nullptr;
+        std::vector<float> left, right;
+        float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
+        std::vector<std::uint64_t> inBuffer, outBuffer; // 64-bit aligned atom buffers
+        LV2_Atom_Forge forge;
+        int audioLeft = -1, audioRight = -1, atomIn = -1, atomOut = -1;
+    };
+
+private:
+    static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri);
+    static const char* unmapUri(LV2_URID_Unmap_Handle handle, LV2_URID urid);
+
+    LilvWorld* lilvWorld = nullptr;
+    std::deque<std::string> uris; // URID n is uris[n - 1]; a deque keeps unmapped strings in place
+    LV2_URID_Map mapFeatureData;
+    LV2_URID_Unmap unmapFeatureData;
+    std::vector<LV2_Options_Option> options;
+    float sampleRateOption = static_cast<float>(kSampleRate);
+    std::int32_t minBlock = 1, maxBlock = kMaxBlock, nominalBlock = kMaxBlock, sequenceSize = 1 << 16;
+    LV2_Feature mapFeature, unmapFeature, optionsFeature, boundedFeature;
+    std::vector<const LV2_Feature*> featureList;
+};

@@ -1,0 +1,62 @@
+// The built VST3, loaded through JUCE's own VST3 hosting as a DAW would load it.
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile(types, TUMBALO_VST3_BUNDLE);
+    if (types.isEmpty())
+        return {};
+    juce::String error;
+    auto instance = format.createInstanceFromDescription(*types[0], 48000.0, 512, error);
+    EXPECT_TRUE(error.isEmpty()) << error;
+    return instance;
+}
+} // namespace
+
+TEST(Vst3Host, LoadsWithItsParametersAndNoMidiControllerParameters)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr) << "no plug-in in " << TUMBALO_VST3_BUNDLE;
+    EXPECT_EQ(plugin->getName(), "Tumbalo Oase");
+    EXPECT_TRUE(plugin->acceptsMidi());
+
+    // The wrapper adds a bypass switch and a program selector of its own; everything else is ours.
+    int ours = 0;
+    juce::StringArray extra;
+    for (auto* parameter : plugin->getParameters())
+    {
+        const auto name = parameter->getName(100);
+        if (name.startsWith("MIDI CC"))
+            ADD_FAILURE() << "emulated controller parameter " << name;
+        else if (parameter == plugin->getBypassParameter() || name == "Program")
+            extra.add(name);
+        else
+            ++ours;
+    }
+    EXPECT_EQ(ours, 339) << "extra: " << extra.joinIntoString(", ");
+    EXPECT_LE(extra.size(), 2);
+    EXPECT_EQ(plugin->getNumPrograms(), 5);
+    EXPECT_EQ(plugin->getProgramName(1), "Techno");
+}
+
+TEST(Vst3Host, PlaysANote)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    plugin->setPlayConfigDetails(0, 2, 48000.0, 512);
+    plugin->prepareToPlay(48000.0, 512);
+
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(10, 38, static_cast<juce::uint8>(120)), 64);
+    plugin->processBlock(buffer, midi);
+
+    EXPECT_EQ(buffer.getMagnitude(0, 0, 64), 0.0f);
+    EXPECT_GT(buffer.getMagnitude(0, 64, 448), 0.01f);
+    plugin->releaseResources();
+}
