@@ -1,7 +1,24 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs the program.
+# Sets up the machine, builds everything, installs the LV2 and VST3 plug-ins for this user
+# (~/.lv2, ~/.vst3) and starts the standalone app.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 "$root/scripts/configure.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release
-"$root/build/tools/render_kit"
+
+artefacts="$root/build/source/plugin/TumbaloOase_artefacts/Release"
+install_bundle() {
+    local bundle="$1" destination="$2"
+    mkdir -p "$destination"
+    rm -rf "$destination/$(basename "$bundle")"
+    cp -r "$bundle" "$destination/"
+    echo "Installed $destination/$(basename "$bundle")"
+}
+install_bundle "$artefacts/LV2/Tumbalo Oase.lv2" "$HOME/.lv2"
+install_bundle "$artefacts/VST3/Tumbalo Oase.vst3" "$HOME/.vst3"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display to open the app on (DISPLAY is not set). Under X: $artefacts/Standalone/Tumbalo Oase" >&2
+    exit 1
+fi
+exec "$artefacts/Standalone/Tumbalo Oase"

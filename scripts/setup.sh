@@ -7,7 +7,8 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     clang libclang-rt-14-dev             # sanitizer runtime for the ASan/UBSan test tree
     libgtest-dev libgmock-dev libbenchmark-dev
-    juce-modules-source juce-modules-source-data
+    juce-modules-source juce-modules-source-data   # brings the X11, ALSA, font and image -dev packages
+    lilv-utils lv2-dev sordi serdi liblilv-dev     # LV2 validation and the offline LV2 test host
     fonts-dejavu-core fontconfig-config  # JUCE needs a font it can find, even headless
 )
 

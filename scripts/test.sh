@@ -10,8 +10,10 @@ jobs="$(nproc)"
 ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs"
 
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+# The allocation test replaces malloc, which the sanitizers own here. JUCE's assertions and leak
+# detector are live in this tree.
 "$root/scripts/configure.sh" "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTUMBALO_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_C_FLAGS="$sanitize" \
+    -DTUMBALO_BUILD_BENCH=OFF -DTUMBALO_ALLOCATION_TESTS=OFF -DTUMBALO_JUCE_CHECKS=ON -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_C_FLAGS="$sanitize" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$jobs"

@@ -42,22 +42,26 @@ float TumbaloProcessor::gainFactor(float decibels)
     return decibels > -100.0f ? std::pow(10.0f, decibels / 20.0f) : 0.0f;
 }
 
+drum::PadParams TumbaloProcessor::padRecord(int pad) const
+{
+    drum::PadParams record;
+    for (int i = 0; i < drum::kNumPadParams; ++i)
+    {
+        const auto param = drum::padParamAt(i);
+        const float raw = padValues[pad][i]->load();
+        const int codes = drum::codeCount(param);
+        drum::setFieldValue(record, param, codes > 0 ? static_cast<float>(choiceIndex(raw, codes)) : raw);
+    }
+    return record;
+}
+
+int TumbaloProcessor::selectedPad() const { return choiceIndex(selectedPadValue->load(), drum::kNumPads); }
+
 void TumbaloProcessor::updateParameters()
 {
     for (int pad = 0; pad < drum::kNumPads; ++pad)
-    {
-        drum::PadParams record;
-        for (int i = 0; i < drum::kNumPadParams; ++i)
-        {
-            const auto param = drum::padParamAt(i);
-            const float raw = padValues[pad][i]->load();
-            const int codes = drum::codeCount(param);
-            drum::setFieldValue(record, param, codes > 0 ? static_cast<float>(choiceIndex(raw, codes)) : raw);
-        }
-        engine.pads[pad] = record;
-    }
-
-    engine.selectedPad = choiceIndex(selectedPadValue->load(), drum::kNumPads);
+        engine.pads[pad] = padRecord(pad);
+    engine.selectedPad = selectedPad();
 
     const float roomSize = roomSizeValue->load();
     if (!approximatelyEqual(roomSize, lastRoomSize))

@@ -45,6 +45,10 @@ public:
 
     // Copies every parameter into the engine, the reverb and the gain target. Audio thread only.
     void updateParameters();
+    // A pad's parameters as a record (choices rounded and clamped), and the selected pad (0..11):
+    // what the engine gets, for anyone who reads the parameters.
+    drum::PadParams padRecord(int pad) const;
+    int selectedPad() const;
 
     // Writes a factory kit (clamped to 0..4) into all twelve pads and remembers it as "kit".
     void loadKit(int kit);
