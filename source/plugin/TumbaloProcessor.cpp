@@ -1,5 +1,6 @@
 #include "plugin/TumbaloProcessor.h"
 
+#include "gui/TumbaloEditor.h"
 #include "plugin/MidiNoteMap.h"
 
 #include <cmath>
@@ -36,7 +37,7 @@ bool TumbaloProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 
 juce::AudioProcessorEditor* TumbaloProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new TumbaloEditor(*this);
 }
 
 void TumbaloProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)

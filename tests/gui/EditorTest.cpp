@@ -1,0 +1,321 @@
+#include "Snapshot.h"
+
+#include "dsp/FactoryKits.h"
+#include "gui/PadActions.h"
+#include "gui/TumbaloEditor.h"
+
+#include <cmath>
+#include <thread>
+
+namespace
+{
+struct GestureCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { ++gestures; }
+    int gestures = 0;
+};
+} // namespace
+
+class EditorTest : public testing::Test
+{
+protected:
+    void SetUp() override { processor.prepareToPlay(48000.0, 512); }
+
+    void strike(int note, int velocity)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::noteOn(10, note, static_cast<juce::uint8>(velocity)), 0);
+        juce::AudioBuffer<float> buffer(2, 512);
+        processor.processBlock(buffer, midi);
+    }
+
+    void set(const juce::String& id, float value)
+    {
+        auto* parameter = processor.parameters.getParameter(id);
+        parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+    }
+
+    float raw(const juce::String& id) { return processor.parameters.getRawParameterValue(id)->load(); }
+
+    TumbaloEditor::Knob& knobFor(TumbaloEditor& editor, drum::PadParam param)
+    {
+        for (auto& knob : editor.knobs)
+            if (knob->param == param)
+                return *knob;
+        throw std::runtime_error("no knob");
+    }
+
+    TumbaloProcessor processor;
+};
+
+TEST_F(EditorTest, HitsLightCellsAndTheGlowDecays)
+{
+    TumbaloEditor editor(processor);
+    strike(38, 127);
+    strike(38, 64); // two hits between ticks: one light-up, with the later velocity
+    editor.timerCallback();
+    EXPECT_FLOAT_EQ(editor.pads[2]->level, 0.45f + 0.55f * 64.0f / 127.0f);
+    EXPECT_EQ(editor.pads[0]->level, 0.0f);
+    EXPECT_EQ(editor.soundDisplay.flash, 0.0f) << "the snare is not the selected pad";
+
+    strike(36, 127); // the selected pad: full glow and a flash, first painted at 0.85
+    editor.timerCallback();
+    EXPECT_FLOAT_EQ(editor.pads[0]->level, 1.0f);
+    EXPECT_FLOAT_EQ(editor.soundDisplay.flash, 0.85f);
+    editor.timerCallback();
+    EXPECT_FLOAT_EQ(editor.soundDisplay.flash, 0.85f * 0.85f);
+
+    // From 1.0 the glow reaches 0 on the 23rd tick after the hit: 0.84^22 > 0.02 > 0.84^23.
+    int ticks = 1; // the tick above
+    while (editor.pads[0]->level > 0.0f && ticks < 40)
+    {
+        editor.timerCallback();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 23);
+}
+
+TEST_F(EditorTest, HitsFromBeforeTheEditorOpenedLightNothing)
+{
+    strike(36, 127);
+    TumbaloEditor editor(processor);
+    editor.timerCallback();
+    for (auto* cell : editor.pads)
+        EXPECT_EQ(cell->level, 0.0f);
+}
+
+TEST_F(EditorTest, KitBoxMirrorsAProgramChangeWithoutReloading)
+{
+    TumbaloEditor editor(processor);
+    EXPECT_EQ(editor.kitBox.getSelectedId(), 1);
+    processor.setCurrentProgram(2);
+    GestureCounter counter;
+    processor.addListener(&counter);
+    editor.timerCallback();
+    EXPECT_EQ(editor.kitBox.getSelectedId(), 3);
+    EXPECT_EQ(counter.gestures, 0) << "mirroring the kit must not load it again";
+
+    editor.kitBox.setSelectedId(3, juce::sendNotificationSync); // the kit already loaded
+    EXPECT_EQ(counter.gestures, 0);
+    editor.kitBox.setSelectedId(5, juce::sendNotificationSync);
+    EXPECT_EQ(processor.getCurrentKit(), 4);
+    EXPECT_EQ(counter.gestures, 336);
+    processor.removeListener(&counter);
+}
+
+TEST_F(EditorTest, ShowPadRebindsKnobsAndRows)
+{
+    TumbaloEditor editor(processor);
+    EXPECT_EQ(editor.currentPad, 0);
+    struct Case
+    {
+        float raw;
+        int pad;
+    };
+    for (const Case c : { Case{ 11.6f, 11 }, Case{ -0.4f, 0 }, Case{ 5.0f, 5 } })
+    {
+        processor.parameters.getRawParameterValue("pad")->store(c.raw);
+        editor.timerCallback();
+        EXPECT_EQ(editor.currentPad, c.pad) << c.raw;
+        for (int i = 0; i < drum::kNumPads; ++i)
+            EXPECT_EQ(editor.pads[i]->selected, i == c.pad);
+    }
+
+    const float before = raw("p1_cutoff");
+    knobFor(editor, drum::PadParam::cutoff).slider.setValue(700.0, juce::sendNotificationSync);
+    EXPECT_NEAR(raw("p6_cutoff"), 700.0f, 1.0f);
+    EXPECT_EQ(raw("p1_cutoff"), before);
+    editor.filterTypeButtons.button(1).onClick();
+    EXPECT_EQ(raw("p6_filterType"), 1.0f);
+    EXPECT_EQ(raw("p1_filterType"), 0.0f);
+}
+
+TEST_F(EditorTest, ResetRestoresTheKitSoundOfTheSelectedPadOnly)
+{
+    TumbaloEditor editor(processor);
+    processor.loadKit(1);
+    set("pad", 2.0f);
+    editor.timerCallback();
+    set("p3_cutoff", 321.0f);
+    set("p3_decay", 2.5f);
+    set("p4_cutoff", 222.0f); // another pad's edit survives
+    editor.resetButton.onClick();
+    const drum::PadParams kit = drum::factoryPad(1, 2);
+    for (int i = 0; i < drum::kNumPadParams; ++i)
+    {
+        auto* parameter = processor.padParameter(2, drum::padParamAt(i));
+        const float expected = parameter->convertFrom0to1(parameter->convertTo0to1(drum::fieldValue(kit, drum::padParamAt(i))));
+        EXPECT_EQ(processor.padValues[2][i]->load(), expected) << drum::kPadParamIds[i];
+    }
+    EXPECT_EQ(raw("p4_cutoff"), 222.0f);
+    EXPECT_EQ(processor.getCurrentKit(), 1);
+}
+
+TEST_F(EditorTest, RandomizeRollsTheSelectedPadAndPlaysIt)
+{
+    TumbaloEditor editor(processor);
+    set("pad", 7.0f);
+    editor.timerCallback();
+    const drum::PadParams before = processor.padRecord(7);
+    editor.diceButton.onClick();
+    const drum::PadParams after = processor.padRecord(7);
+    EXPECT_EQ(after.group, before.group);
+    EXPECT_EQ(after.level, before.level);
+    EXPECT_EQ(after.pan, before.pan);
+    EXPECT_EQ(after.velocity, before.velocity);
+    EXPECT_EQ(after.room, before.room);
+    EXPECT_FALSE(after == before);
+
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    processor.processBlock(buffer, midi);
+    EXPECT_EQ(processor.padHits[7].load(), 1);
+    EXPECT_NEAR(processor.padVelocity[7].load(), std::round(0.9f * 127.0f) / 127.0f, 1e-6f);
+}
+
+TEST(PadRoll, RangesAndProportionsOverManyRolls)
+{
+    juce::Random random(20261216);
+    drum::PadParams start = drum::factoryPad(0, 8);
+    start.group = 2;
+    constexpr int kRolls = 20000;
+    int pitchEnvOn = 0, fmOn = 0, ringOn = 0, driveOn = 0, filterEnvOn = 0, attackOff = 0, oscOff = 0;
+    for (int n = 0; n < kRolls; ++n)
+    {
+        const drum::PadParams p = rollPad(random, start);
+        ASSERT_TRUE(p.pitch >= 35.0f && p.pitch <= 1200.0f) << p.pitch;
+        ASSERT_TRUE(p.pitchEnv >= 0.0f && p.pitchEnv < 36.0f);
+        ASSERT_TRUE(p.pitchDecay >= 0.005f && p.pitchDecay <= 0.25f);
+        ASSERT_TRUE(p.oscLevel == 0.0f || (p.oscLevel >= 0.5f && p.oscLevel < 1.0f));
+        ASSERT_TRUE(p.detune >= -12.0f && p.detune <= 24.0f && p.detune == std::round(p.detune));
+        ASSERT_TRUE(p.mix >= 0.0f && p.mix < 0.7f);
+        ASSERT_TRUE(p.noiseColour >= 0.2f && p.noiseColour < 0.9f);
+        ASSERT_TRUE(p.noiseDecay >= 0.03f && p.noiseDecay <= 0.8f);
+        ASSERT_TRUE(p.click >= 0.0f && p.click < 0.5f);
+        const bool highpass = p.filterType == drum::FilterType::highpass;
+        ASSERT_GE(p.cutoff, highpass ? 100.0f : 400.0f);
+        ASSERT_LE(p.cutoff, highpass ? 6000.0f : 14000.0f);
+        ASSERT_TRUE(p.resonance >= 0.0f && p.resonance < 0.7f);
+        ASSERT_TRUE(p.filterEnv >= -0.4f && p.filterEnv < 0.6f);
+        ASSERT_TRUE(p.filterDecay >= 0.01f && p.filterDecay <= 0.4f);
+        ASSERT_TRUE(p.attack == 0.0f || (p.attack >= 0.002f && p.attack <= 0.05f));
+        ASSERT_TRUE(p.decay >= 0.05f && p.decay <= 1.2f);
+        ASSERT_TRUE(p.drive >= 0.0f && p.drive < 0.6f);
+        if (p.oscLevel == 0.0f)
+        {
+            ASSERT_EQ(p.noise, 1.0f) << "a pad without oscillators always has noise";
+        }
+        // The five that stay.
+        ASSERT_EQ(p.group, 2);
+        ASSERT_EQ(p.level, start.level);
+        ASSERT_EQ(p.pan, start.pan);
+        ASSERT_EQ(p.velocity, start.velocity);
+        ASSERT_EQ(p.room, start.room);
+
+        pitchEnvOn += p.pitchEnv != 0.0f;
+        fmOn += p.fm != 0.0f;
+        ringOn += p.ring != 0.0f;
+        driveOn += p.drive != 0.0f;
+        filterEnvOn += p.filterEnv != 0.0f;
+        attackOff += p.attack == 0.0f;
+        oscOff += p.oscLevel == 0.0f;
+    }
+    struct Share
+    {
+        const char* what;
+        int count;
+        double expected;
+    };
+    const Share shares[] = { { "pitchEnv on", pitchEnvOn, 0.7 }, { "fm on", fmOn, 0.4 },       { "ring on", ringOn, 0.3 },
+                             { "drive on", driveOn, 0.5 },       { "filterEnv on", filterEnvOn, 0.5 },
+                             { "attack off", attackOff, 0.85 },  { "oscillators off", oscOff, 0.2 } };
+    for (const Share& s : shares)
+        EXPECT_NEAR(static_cast<double>(s.count) / kRolls, s.expected, 0.015) << s.what;
+}
+
+TEST_F(EditorTest, LayoutAtTheDesignSizeAndScaled)
+{
+    TumbaloEditor editor(processor);
+    struct Size
+    {
+        int w, h;
+        float scale;
+    };
+    for (const Size size : { Size{ 1100, 800, 1.0f }, Size{ 825, 600, 0.75f }, Size{ 2200, 1600, 2.0f } })
+    {
+        editor.setSize(size.w, size.h);
+        EXPECT_EQ(editor.content.getBounds(), juce::Rectangle<int>(0, 0, 1100, 800));
+        EXPECT_TRUE(editor.content.getTransform() == juce::AffineTransform::scale(size.scale)) << size.w;
+        EXPECT_EQ(editor.pads[4]->getBounds(), juce::Rectangle<int>(375, 112, 82, 88));
+        EXPECT_EQ(editor.pads[11]->getBounds(), juce::Rectangle<int>(1002, 112, 82, 88));
+        EXPECT_EQ(editor.soundDisplay.getBounds(), juce::Rectangle<int>(16, 208, 1068, 104));
+        EXPECT_EQ(editor.kitBox.getBounds(), juce::Rectangle<int>(690, 12, 392, 30));
+        EXPECT_EQ(editor.keyboard.getBounds(), juce::Rectangle<int>(16, 654, 1068, 132));
+        EXPECT_EQ(editor.groupButtons.getBounds(), juce::Rectangle<int>(483, 516, 198, 24));
+        EXPECT_EQ(editor.wave1Buttons.getBounds(), juce::Rectangle<int>(28, 350, 325, 24));
+        // Panel 0: slot 85.25, labels at 20, 105, 190, 276 with widths 85, 85, 86, 85.
+        EXPECT_EQ(knobFor(editor, drum::PadParam::pitch).label.getBounds(), juce::Rectangle<int>(20, 380, 85, 16));
+        EXPECT_EQ(knobFor(editor, drum::PadParam::oscLevel).label.getBounds(), juce::Rectangle<int>(276, 380, 85, 16));
+        EXPECT_EQ(knobFor(editor, drum::PadParam::oscLevel).slider.getBounds(), juce::Rectangle<int>(280, 396, 77, 78));
+        // Panel 4's three knobs are as wide as those of the four-knob panels, within one unit.
+        EXPECT_NEAR(knobFor(editor, drum::PadParam::drive).slider.getWidth(), knobFor(editor, drum::PadParam::cutoff).slider.getWidth(), 1);
+        // On screen everything scales with the window.
+        const auto onScreen = editor.getLocalArea(&editor.content, editor.soundDisplay.getBounds());
+        EXPECT_NEAR(onScreen.getWidth(), 1068 * size.scale, 1.0f);
+    }
+    ASSERT_EQ(editor.content.panels.size(), 6u);
+    EXPECT_EQ(editor.content.panels[4].title, juce::String::fromUTF8("VERSTÄRKER"));
+    EXPECT_EQ(editor.content.panels[2].bounds, juce::Rectangle<int>(734, 322, 350, 156));
+    EXPECT_EQ(editor.content.panels[5].colour, juce::Colour(0xff2aa7ff));
+    EXPECT_NEAR(editor.keyboard.getKeyWidth(), 1068.0f / 36.0f, 1e-4f);
+
+    const auto* constrainer = editor.getConstrainer();
+    EXPECT_EQ(constrainer->getMinimumWidth(), 825);
+    EXPECT_EQ(constrainer->getMaximumHeight(), 1600);
+    EXPECT_NEAR(constrainer->getFixedAspectRatio(), 1.375, 1e-9);
+}
+
+TEST_F(EditorTest, SnapshotAtTheDesignSize)
+{
+    TumbaloEditor editor(processor);
+    editor.setSize(1100, 800);
+    const auto image = snapshot(editor, "editor_1100x800");
+    // The top strip runs from yellow through orange to blue.
+    expectColourNear(image.getPixelAt(1, 1), orvani::palette::yellow, 12, "strip, left end");
+    expectColourNear(image.getPixelAt(550, 1), orvani::palette::orange, 12, "strip, middle");
+    expectColourNear(image.getPixelAt(1098, 1), orvani::palette::brightBlue, 12, "strip, right end");
+    // Pad cell 0's colour bar and panel 5's accent bar.
+    expectColourNear(image.getPixelAt(16 + 20, 112 + 9), orvani::padColour(0), 6, "pad colour bar");
+    expectColourNear(image.getPixelAt(703 + 100, 488 + 2), juce::Colour(0xff2aa7ff), 10, "panel accent");
+    EXPECT_NE(editor.content.badge, nullptr) << "the badge parsed";
+}
+
+TEST_F(EditorTest, OpenAndCloseWhileAudioRuns)
+{
+    std::atomic<bool> running { true };
+    std::thread audio([this, &running] {
+        juce::AudioBuffer<float> buffer(2, 256);
+        juce::MidiBuffer midi;
+        int block = 0;
+        while (running)
+        {
+            midi.clear();
+            if (++block % 8 == 0)
+                midi.addEvent(juce::MidiMessage::noteOn(10, 35 + block % 24, static_cast<juce::uint8>(100)), 10);
+            processor.processBlock(buffer, midi);
+        }
+    });
+    for (int i = 0; i < 50; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+        auto* ours = dynamic_cast<TumbaloEditor*>(editor.get());
+        ASSERT_NE(ours, nullptr);
+        ours->timerCallback();
+        ours->timerCallback();
+        processor.editorBeingDeleted(editor.get());
+    }
+    running = false;
+    audio.join();
+}
