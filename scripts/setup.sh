@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     juce-modules-source juce-modules-source-data   # brings the X11, ALSA, font and image -dev packages
     lilv-utils lv2-dev sordi serdi liblilv-dev     # LV2 validation and the offline LV2 test host
+    xvfb xauth imagemagick                         # the standalone app on a real X server, screenshots
     fonts-dejavu-core fontconfig-config  # JUCE needs a font it can find, even headless
 )
 
