@@ -9,7 +9,9 @@ jobs="$(nproc)"
 "$root/scripts/configure.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release
 ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs"
 
-sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+# JUCE 7.0.5 passes null to memcpy with a length of 0 (MemoryBlock), which the nonnull-attribute
+# check flags; that one check is left out.
+sanitize="-fsanitize=address,undefined -fno-sanitize=nonnull-attribute -fno-sanitize-recover=all -fno-omit-frame-pointer"
 # The allocation test replaces malloc, which the sanitizers own here. JUCE's assertions and leak
 # detector are live in this tree.
 "$root/scripts/configure.sh" "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

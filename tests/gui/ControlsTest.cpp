@@ -42,8 +42,8 @@ juce::MouseEvent pressAt(juce::Component& component, int y)
 
 TEST(ChoiceButtons, RowFollowsItsParameter)
 {
+    LooseParameter loose; // outlives the row and its attachment
     ChoiceButtons row({ "Aus", "A", "B", "C" }, {}, false);
-    LooseParameter loose;
     row.bind(loose.parameter);
     EXPECT_EQ(litButtons(row), std::vector<int> { 0 });
 
@@ -94,7 +94,7 @@ TEST(ChoiceButtons, ClicksSetTheParameterAsOneGestureAndTheLitButtonDoesNothing)
 TEST(ChoiceButtons, RebindingFollowsOnlyTheNewParameterAndUnboundClicksDoNothing)
 {
     TumbaloProcessor processor;
-    ChoiceButtons row({ "Sinus", "Dreieck", "Sägezahn", "Rechteck" }, {}, true);
+    ChoiceButtons row(juce::StringArray::fromTokens(juce::String::fromUTF8("Sinus Dreieck Sägezahn Rechteck"), false), {}, true);
     row.button(3).onClick(); // not bound yet
     row.bind(*processor.parameters.getParameter("p1_wave1"));
     row.bind(*processor.parameters.getParameter("p5_wave1")); // Zap: square

@@ -6,6 +6,10 @@
 
 namespace
 {
+// The editor's 270 degree sweep, clockwise from 12 o'clock: from lower left to lower right.
+constexpr float kStart = 1.25f * juce::MathConstants<float>::pi;
+constexpr float kEnd = 2.75f * juce::MathConstants<float>::pi;
+
 // A knob 80 wide and 78 high: a 58 px knob area over a 20 px text box, as in the editor.
 struct Knob
 {
@@ -14,7 +18,7 @@ struct Knob
         slider.setLookAndFeel(&lookAndFeel);
         slider.setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
         slider.setTextBoxStyle(juce::Slider::TextBoxBelow, false, 80, 20);
-        slider.setRotaryParameters(-2.4f, 2.4f, true);
+        slider.setRotaryParameters(kStart, kEnd, true);
         slider.setRange(minimum, maximum);
         slider.setBounds(0, 0, 80, 78);
         parent.setBounds(0, 0, 80, 78);
@@ -120,9 +124,9 @@ TEST(VisualStyle, KnobArcTrackBodyAndPointer)
         const auto image = snapshot(knob.parent, "knob_empty");
         const auto top = Knob::onTrack(0.0f);
         expectColourNear(image.getPixelAt(top.x, top.y), kTrack, 8, "track at 12 o'clock");
-        // The pointer runs 3 to 12.9 px inside the 18 px body rim, along the start angle -2.4 rad.
-        const int px = juce::roundToInt(40.0f + 10.0f * std::sin(-2.4f));
-        const int py = juce::roundToInt(29.0f - 10.0f * std::cos(-2.4f));
+        // The pointer runs 3 to 12.9 px inside the 18 px body rim, along the start angle.
+        const int px = juce::roundToInt(40.0f + 10.0f * std::sin(kStart));
+        const int py = juce::roundToInt(29.0f - 10.0f * std::cos(kStart));
         expectColourNear(image.getPixelAt(px, py), orvani::palette::white, 40, "pointer");
         knob.slider.setValue(0.5);
         expectColourNear(snapshot(knob.parent, "knob_half").getPixelAt(40, 29 - 10), orvani::palette::white, 8,
