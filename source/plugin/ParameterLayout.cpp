@@ -10,6 +10,7 @@ namespace
 {
 using juce::String;
 using TextFunction = String (*)(float, int);
+using ParseFunction = float (*)(const String&);
 
 const char* const kWaveChoices[] = { "Sinus", "Dreieck", "Sägezahn", "Rechteck" };
 const char* const kNoiseChoices[] = { "Weiß", "Metall", "Knistern", "Klatschen" };
@@ -36,6 +37,7 @@ struct SpecRow
     float centre; // the value at the middle of the control's travel; 0 for a linear range
     TextFunction toText;
     ChoiceList choiceList;
+    ParseFunction fromText;
 };
 
 using P = drum::PadParam;
@@ -43,34 +45,34 @@ using namespace valuetext;
 
 // One row per pad parameter, in record order.
 const SpecRow kSpecRows[drum::kNumPadParams] = {
-    { P::wave1, "Osz 1 Welle", 0, 1, 0, 0, nullptr, choices(kWaveChoices) },
-    { P::pitch, "Tonhöhe", 20, 5000, 0.01f, 200, hertzText, {} },
-    { P::pitchEnv, "Tonhöhe Hülle", 0, 48, 0.01f, 0, semitoneText, {} },
-    { P::pitchDecay, "Tonhöhe Abfall", 0.002f, 1, 0.0001f, 0.05f, secondsText, {} },
-    { P::oscLevel, "Osz Pegel", 0, 1, 0.001f, 0, percentText, {} },
-    { P::wave2, "Osz 2 Welle", 0, 1, 0, 0, nullptr, choices(kWaveChoices) },
-    { P::detune, "Osz 2 Verstimmung", -24, 24, 0.01f, 0, semitoneText, {} },
-    { P::mix, "Osz Mix", 0, 1, 0.001f, 0, mixText, {} },
-    { P::fm, "FM", 0, 1, 0.001f, 0, percentText, {} },
-    { P::ring, "Ringmodulation", 0, 1, 0.001f, 0, percentText, {} },
-    { P::noiseType, "Geräusch Art", 0, 1, 0, 0, nullptr, choices(kNoiseChoices) },
-    { P::noise, "Geräusch Pegel", 0, 1, 0.001f, 0, percentText, {} },
-    { P::noiseColour, "Geräusch Farbe", 0, 1, 0.001f, 0, colourText, {} },
-    { P::noiseDecay, "Geräusch Abfall", 0.005f, 3, 0.0001f, 0.2f, secondsText, {} },
-    { P::click, "Klick", 0, 1, 0.001f, 0, percentText, {} },
-    { P::filterType, "Filtertyp", 0, 1, 0, 0, nullptr, choices(kFilterChoices) },
-    { P::cutoff, "Cutoff", 20, 20000, 1, 1000, hertzText, {} },
-    { P::resonance, "Resonanz", 0, 1, 0.001f, 0, percentText, {} },
-    { P::filterEnv, "Filter Hülle", -1, 1, 0.001f, 0, octaveText, {} },
-    { P::filterDecay, "Filter Abfall", 0.002f, 2, 0.0001f, 0.1f, secondsText, {} },
-    { P::attack, "Anstieg", 0, 0.5f, 0.0001f, 0.02f, secondsText, {} },
-    { P::decay, "Abfall", 0.01f, 5, 0.0001f, 0.4f, secondsText, {} },
-    { P::drive, "Verzerrung", 0, 1, 0.001f, 0, percentText, {} },
-    { P::group, "Sperrgruppe", 0, 1, 0, 0, nullptr, choices(kGroupChoices) },
-    { P::level, "Pegel", -36, 6, 0.1f, 0, decibelText, {} },
-    { P::pan, "Panorama", -1, 1, 0.001f, 0, panText, {} },
-    { P::velocity, "Anschlag", 0, 1, 0.001f, 0, percentText, {} },
-    { P::room, "Raum", 0, 1, 0.001f, 0, percentText, {} },
+    { P::wave1, "Osz 1 Welle", 0, 1, 0, 0, nullptr, choices(kWaveChoices), nullptr },
+    { P::pitch, "Tonhöhe", 20, 5000, 0.01f, 200, hertzText, {}, hertzValue },
+    { P::pitchEnv, "Tonhöhe Hülle", 0, 48, 0.01f, 0, semitoneText, {}, semitoneValue },
+    { P::pitchDecay, "Tonhöhe Abfall", 0.002f, 1, 0.0001f, 0.05f, secondsText, {}, secondsValue },
+    { P::oscLevel, "Osz Pegel", 0, 1, 0.001f, 0, percentText, {}, percentValue },
+    { P::wave2, "Osz 2 Welle", 0, 1, 0, 0, nullptr, choices(kWaveChoices), nullptr },
+    { P::detune, "Osz 2 Verstimmung", -24, 24, 0.01f, 0, semitoneText, {}, semitoneValue },
+    { P::mix, "Osz Mix", 0, 1, 0.001f, 0, mixText, {}, mixValue },
+    { P::fm, "FM", 0, 1, 0.001f, 0, percentText, {}, percentValue },
+    { P::ring, "Ringmodulation", 0, 1, 0.001f, 0, percentText, {}, percentValue },
+    { P::noiseType, "Geräusch Art", 0, 1, 0, 0, nullptr, choices(kNoiseChoices), nullptr },
+    { P::noise, "Geräusch Pegel", 0, 1, 0.001f, 0, percentText, {}, percentValue },
+    { P::noiseColour, "Geräusch Farbe", 0, 1, 0.001f, 0, colourText, {}, colourValue },
+    { P::noiseDecay, "Geräusch Abfall", 0.005f, 3, 0.0001f, 0.2f, secondsText, {}, secondsValue },
+    { P::click, "Klick", 0, 1, 0.001f, 0, percentText, {}, percentValue },
+    { P::filterType, "Filtertyp", 0, 1, 0, 0, nullptr, choices(kFilterChoices), nullptr },
+    { P::cutoff, "Cutoff", 20, 20000, 1, 1000, hertzText, {}, hertzValue },
+    { P::resonance, "Resonanz", 0, 1, 0.001f, 0, percentText, {}, percentValue },
+    { P::filterEnv, "Filter Hülle", -1, 1, 0.001f, 0, octaveText, {}, octaveValue },
+    { P::filterDecay, "Filter Abfall", 0.002f, 2, 0.0001f, 0.1f, secondsText, {}, secondsValue },
+    { P::attack, "Anstieg", 0, 0.5f, 0.0001f, 0.02f, secondsText, {}, secondsValue },
+    { P::decay, "Abfall", 0.01f, 5, 0.0001f, 0.4f, secondsText, {}, secondsValue },
+    { P::drive, "Verzerrung", 0, 1, 0.001f, 0, percentText, {}, percentValue },
+    { P::group, "Sperrgruppe", 0, 1, 0, 0, nullptr, choices(kGroupChoices), nullptr },
+    { P::level, "Pegel", -36, 6, 0.1f, 0, decibelText, {}, decibelValue },
+    { P::pan, "Panorama", -1, 1, 0.001f, 0, panText, {}, panValue },
+    { P::velocity, "Anschlag", 0, 1, 0.001f, 0, percentText, {}, percentValue },
+    { P::room, "Raum", 0, 1, 0.001f, 0, percentText, {}, percentValue },
 };
 
 // The skew that puts `centre` at the middle of the travel, in single precision.
@@ -97,6 +99,7 @@ Spec specFor(drum::PadParam param)
     const float skew = row.centre != 0.0f ? skewFor(row.start, row.end, row.centre) : 1.0f;
     spec.range = juce::NormalisableRange<float>(row.start, row.end, row.interval, skew, false);
     spec.toText = row.toText;
+    spec.fromText = row.fromText;
     return spec;
 }
 
@@ -117,11 +120,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout TumbaloProcessor::createLayo
     layout.add(std::make_unique<juce::AudioParameterFloat>(
         juce::ParameterID("roomSize", 1), String::fromUTF8("Raumgröße"),
         juce::NormalisableRange<float>(0.0f, 1.0f, 0.001f, 1.0f), 0.45f,
-        juce::AudioParameterFloatAttributes().withStringFromValueFunction(percentText)));
+        juce::AudioParameterFloatAttributes().withStringFromValueFunction(percentText).withValueFromStringFunction(percentValue)));
     layout.add(std::make_unique<juce::AudioParameterFloat>(
         juce::ParameterID("gain", 1), String::fromUTF8("Lautstärke"),
         juce::NormalisableRange<float>(-24.0f, 6.0f, 0.1f, 1.0f), 0.0f,
-        juce::AudioParameterFloatAttributes().withStringFromValueFunction(decibelText)));
+        juce::AudioParameterFloatAttributes().withStringFromValueFunction(decibelText).withValueFromStringFunction(decibelValue)));
 
     for (int pad = 0; pad < drum::kNumPads; ++pad)
     {
@@ -140,7 +143,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout TumbaloProcessor::createLayo
             else
                 group->addChild(std::make_unique<juce::AudioParameterFloat>(
                     id, name, spec.range, defaultValue,
-                    juce::AudioParameterFloatAttributes().withStringFromValueFunction(spec.toText)));
+                    juce::AudioParameterFloatAttributes()
+                        .withStringFromValueFunction(spec.toText)
+                        .withValueFromStringFunction(spec.fromText)));
         }
         layout.add(std::move(group));
     }

@@ -13,6 +13,7 @@ struct Spec
     juce::NormalisableRange<float> range;
     std::function<juce::String(float, int)> toText; // empty for choice parameters
     juce::StringArray choices;                      // non-empty exactly for choice parameters
+    std::function<float(const juce::String&)> fromText; // reads toText's texts back; empty for choices
 };
 
 Spec specFor(drum::PadParam param);

@@ -73,6 +73,74 @@ juce::String octaveText(float value, int) { return sign(value) + fixed(std::fabs
 
 juce::String decibelText(float value, int) { return fixed(value, 1) + " dB"; }
 
+namespace
+{
+// The text with the typographic minus as ASCII, trimmed and lower-cased.
+juce::String normalised(const juce::String& text)
+{
+    return text.replace(juce::String(juce::CharPointer_UTF8("\xe2\x88\x92")), "-").trim().toLowerCase();
+}
+
+// The first number in the text, with its sign.
+float number(const juce::String& text)
+{
+    const auto start = text.indexOfAnyOf("+-0123456789.");
+    return start < 0 ? 0.0f : text.substring(start).getFloatValue();
+}
+} // namespace
+
+float percentValue(const juce::String& text) { return number(normalised(text)) / 100.0f; }
+
+float hertzValue(const juce::String& text)
+{
+    const auto t = normalised(text);
+    return t.contains("k") ? number(t) * 1000.0f : number(t);
+}
+
+float semitoneValue(const juce::String& text) { return number(normalised(text)); }
+
+float secondsValue(const juce::String& text)
+{
+    const auto t = normalised(text);
+    return t.contains("ms") ? number(t) / 1000.0f : number(t);
+}
+
+float mixValue(const juce::String& text)
+{
+    // "55 : 45" is oscillator 1 to oscillator 2; the value is the share of oscillator 2.
+    const auto t = normalised(text);
+    return t.contains(":") ? number(t.fromFirstOccurrenceOf(":", false, false)) / 100.0f : number(t) / 100.0f;
+}
+
+float colourValue(const juce::String& text)
+{
+    const auto t = normalised(text);
+    if (t.startsWith("neutral"))
+        return 0.5f;
+    const float offset = number(t) / 200.0f;
+    if (t.startsWith("dunkel"))
+        return 0.5f - offset;
+    if (t.startsWith("hell"))
+        return 0.5f + offset;
+    return number(t);
+}
+
+float octaveValue(const juce::String& text) { return number(normalised(text)) / 7.0f; }
+
+float decibelValue(const juce::String& text) { return number(normalised(text)); }
+
+float panValue(const juce::String& text)
+{
+    const auto t = normalised(text);
+    if (t.startsWith("mitte"))
+        return 0.0f;
+    if (t.startsWith("l"))
+        return -number(t) / 100.0f;
+    if (t.startsWith("r"))
+        return number(t) / 100.0f;
+    return number(t);
+}
+
 juce::String panText(float value, int)
 {
     const float magnitude = std::fabs(value);

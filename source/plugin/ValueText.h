@@ -15,4 +15,16 @@ juce::String colourText(float value, int maxLength);
 juce::String octaveText(float value, int maxLength);
 juce::String decibelText(float value, int maxLength);
 juce::String panText(float value, int maxLength);
+
+// The way back: each reads its own texts (and plain numbers) into a value in the parameter's units.
+// Units are optional; both minus signs are understood.
+float percentValue(const juce::String& text);
+float hertzValue(const juce::String& text);
+float semitoneValue(const juce::String& text);
+float secondsValue(const juce::String& text);
+float mixValue(const juce::String& text);
+float colourValue(const juce::String& text);
+float octaveValue(const juce::String& text);
+float decibelValue(const juce::String& text);
+float panValue(const juce::String& text);
 } // namespace valuetext

@@ -71,6 +71,29 @@ TEST(ValueText, ExamplesOfEveryUnit)
         EXPECT_EQ(c.function(c.value, 0), c.expected) << "value " << c.value;
 }
 
+TEST(ValueText, TextsReadBackIntoValues)
+{
+    struct ParseCase
+    {
+        float (*function)(const juce::String&);
+        juce::String text;
+        float expected;
+    };
+    const ParseCase cases[] = {
+        { percentValue, "45 %", 0.45f },       { percentValue, "7", 0.07f },
+        { hertzValue, "3.50 kHz", 3500.0f },   { hertzValue, "200 Hz", 200.0f },   { hertzValue, "1.2k", 1200.0f },
+        { semitoneValue, kMinus + "0.50 HT", -0.5f }, { semitoneValue, "+12.0 HT", 12.0f }, { semitoneValue, "-3", -3.0f },
+        { secondsValue, "22 ms", 0.022f },     { secondsValue, "1.20 s", 1.2f },   { secondsValue, "5.0 ms", 0.005f },
+        { mixValue, "55 : 45", 0.45f },        { mixValue, "30", 0.3f },
+        { colourValue, "Neutral", 0.5f },      { colourValue, "Hell 24 %", 0.62f }, { colourValue, "Dunkel 20 %", 0.4f },
+        { octaveValue, "+4.2 Okt", 0.6f },     { octaveValue, kMinus + "7.0 Okt", -1.0f },
+        { decibelValue, "-6.0 dB", -6.0f },    { decibelValue, "3", 3.0f },
+        { panValue, "Mitte", 0.0f },           { panValue, "L 30", -0.3f },        { panValue, "R 25", 0.25f },
+    };
+    for (const ParseCase& c : cases)
+        EXPECT_NEAR(c.function(c.text), c.expected, 1e-6f) << c.text;
+}
+
 TEST(ValueText, IgnoresTheHostsNumberLocale)
 {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
