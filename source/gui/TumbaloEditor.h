@@ -57,7 +57,14 @@ public:
         std::vector<Panel> panels;
     };
 
-    TumbaloProcessor& processor;
+#if defined(__clang__)
+ #pragma clang diagnostic push
+ #pragma clang diagnostic ignored "-Wshadow-field"
+#endif
+    TumbaloProcessor& processor; // the base's processor, with its own type
+#if defined(__clang__)
+ #pragma clang diagnostic pop
+#endif
     OrvaniLookAndFeel lookAndFeel;
     juce::TooltipWindow tooltipWindow;
     Content content;

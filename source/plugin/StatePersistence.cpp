@@ -12,7 +12,20 @@ void TumbaloProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void TumbaloProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary(data, sizeInBytes); // null for a malformed block
+    // The framework's binary wrapper, read step by step: magic number, a positive length, then at
+    // most that many bytes of text. Text that is not valid UTF-8 is refused before parsing: JUCE's
+    // XML reader runs past the end of a string with malformed sequences (a fuzzer found this).
+    constexpr juce::uint32 kMagic = 0x21324356;
+    if (data == nullptr || sizeInBytes < 9 || juce::ByteOrder::littleEndianInt(data) != kMagic)
+        return;
+    const auto length = static_cast<int>(juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4)));
+    if (length <= 0)
+        return;
+    const auto* text = static_cast<const char*>(data) + 8;
+    const int textBytes = std::min(length, sizeInBytes - 8);
+    if (!juce::CharPointer_UTF8::isValidString(text, textBytes))
+        return;
+    const auto xml = juce::parseXML(juce::String::fromUTF8(text, textBytes));
     if (xml == nullptr)
         return;
     // Compared without regard to case, and without the framework's tag check, which asserts on a

@@ -107,6 +107,15 @@ TEST_F(StateTest, MalformedBlocksChangeNothing)
     blocks.push_back(blockWithXml(valid.replace("TUMBALO", "OTHER")));   // wrong root
     blocks.push_back(blockWithXml("this is not xml"));                   // no root element
     blocks.push_back(blockWithXml(""));
+    {
+        // Malformed UTF-8 inside an attribute: refused before the XML reader sees it.
+        auto bad = blockWithXml(valid.replace("TUMBALO kit", "TUMBALO bad=\"xx\" kit"));
+        auto* bytes = static_cast<char*>(bad.getData());
+        const auto at = juce::String(bytes + 8, bad.getSize() - 9).indexOf("xx");
+        bytes[8 + at] = static_cast<char>(0xff);
+        bytes[8 + at + 1] = static_cast<char>(0xff);
+        blocks.push_back(bad);
+    }
     for (const auto& block : blocks)
     {
         restore(block);
