@@ -6,7 +6,7 @@ namespace
 {
 using P = drum::PadParam;
 
-struct PanelSpec
+struct PanelEntry
 {
     const char* title;
     juce::uint32 colour;
@@ -14,7 +14,7 @@ struct PanelSpec
 };
 
 // The six framed sections, in design units.
-const PanelSpec kPanels[] = {
+const PanelEntry kPanels[] = {
     { "OSZILLATOR 1", 0xffff7a2a, { 16, 322, 349, 156 } },
     { "OSZILLATOR 2", 0xffffcf3f, { 375, 322, 349, 156 } },
     { "GERÄUSCH", 0xff8fd0ff, { 734, 322, 350, 156 } },

@@ -7,29 +7,29 @@ using juce::String;
 
 String text(const char* utf8) { return String::fromUTF8(utf8); }
 
-struct RowSpec
+struct ChoiceRowEntry
 {
     const char* labels[4];
     const char* tooltips[4]; // null where the label serves as tooltip
     bool waveSymbols;
 };
 
-const RowSpec kWaveRow { { "Sinus", "Dreieck", "Sägezahn", "Rechteck" },
+const ChoiceRowEntry kWaveRow { { "Sinus", "Dreieck", "Sägezahn", "Rechteck" },
                          { "Sinus: rund und tief, die klassische Bassdrum",
                            "Dreieck: etwas heller, gut fuer Snare-Felle und Toms", "Sägezahn: scharf und obertonreich",
                            "Rechteck: hohl und hart, für Kuhglocke und Zaps" },
                          true };
-const RowSpec kWave2Row { { "Sinus", "Dreieck", "Sägezahn", "Rechteck" }, {}, true };
-const RowSpec kNoiseRow { { "Weiß", "Metall", "Knistern", "Klatschen" },
+const ChoiceRowEntry kWave2Row { { "Sinus", "Dreieck", "Sägezahn", "Rechteck" }, {}, true };
+const ChoiceRowEntry kNoiseRow { { "Weiß", "Metall", "Knistern", "Klatschen" },
                           { "Weißes Rauschen, mit der Farbe dunkler oder heller",
                             "Sechs schräg gestimmte Rechtecke: HiHats und Becken. Die Farbe verschiebt die Tonhöhe.",
                             "Einzelne Knackser, mit der Farbe dichter oder dünner",
                             "Mehrere schnelle Rauschstöße hintereinander, wie Händeklatschen" },
                           false };
-const RowSpec kFilterRow { { "Tiefpass", "Bandpass", "Hochpass" },
+const ChoiceRowEntry kFilterRow { { "Tiefpass", "Bandpass", "Hochpass" },
                            { "Lässt die Tiefen durch", "Nur ein Band um den Cutoff", "Nimmt die Tiefen weg" },
                            false };
-const RowSpec kGroupRow { { "Aus", "A", "B", "C" },
+const ChoiceRowEntry kGroupRow { { "Aus", "A", "B", "C" },
                           { "Keine Sperrgruppe",
                             "Pads derselben Gruppe schneiden sich gegenseitig ab (z. B. HiHat zu und offen)",
                             "Pads derselben Gruppe schneiden sich gegenseitig ab",
@@ -45,9 +45,9 @@ juce::StringArray list(const char* const (&items)[4])
     return out;
 }
 
-ChoiceButtons makeRow(const RowSpec& spec) { return ChoiceButtons(list(spec.labels), list(spec.tooltips), spec.waveSymbols); }
+ChoiceButtons makeRow(const ChoiceRowEntry& row) { return ChoiceButtons(list(row.labels), list(row.tooltips), row.waveSymbols); }
 
-struct KnobSpec
+struct KnobEntry
 {
     P param;
     const char* name;
@@ -55,7 +55,7 @@ struct KnobSpec
 };
 
 // The 23 knobs in order; the five settings with a choice row have none.
-const KnobSpec kKnobs[] = {
+const KnobEntry kKnobs[] = {
     { P::pitch, "Tonhöhe", "Grundton von Oszillator 1" },
     { P::pitchEnv, "Hülle", "Um wie viele Halbtöne der Ton beim Anschlag höher startet – der typische Bassdrum-Plopp" },
     { P::pitchDecay, "Abfall", "Wie schnell die Tonhöhe auf den Grundton fällt" },
@@ -151,8 +151,8 @@ TumbaloEditor::TumbaloEditor(TumbaloProcessor& p)
     content.addAndMakeVisible(diceButton);
     content.addAndMakeVisible(resetButton);
 
-    for (const KnobSpec& spec : kKnobs)
-        addKnob(spec.param, text(spec.name), text(spec.help));
+    for (const KnobEntry& knob : kKnobs)
+        addKnob(knob.param, text(knob.name), text(knob.help));
 
     keyboard.setAvailableRange(36, 96);
     keyboard.setOctaveForMiddleC(3);

@@ -29,7 +29,7 @@ constexpr ChoiceList choices(const char* const (&names)[N])
     return { names, static_cast<int>(N) };
 }
 
-struct SpecRow
+struct ParameterRow
 {
     drum::PadParam param;
     const char* name; // UTF-8, as the source file
@@ -44,7 +44,7 @@ using P = drum::PadParam;
 using namespace valuetext;
 
 // One row per pad parameter, in record order.
-const SpecRow kSpecRows[drum::kNumPadParams] = {
+const ParameterRow kParameterRows[drum::kNumPadParams] = {
     { P::wave1, "Osz 1 Welle", 0, 1, 0, 0, nullptr, choices(kWaveChoices), nullptr },
     { P::pitch, "Tonhöhe", 20, 5000, 0.01f, 200, hertzText, {}, hertzValue },
     { P::pitchEnv, "Tonhöhe Hülle", 0, 48, 0.01f, 0, semitoneText, {}, semitoneValue },
@@ -86,21 +86,21 @@ String padName(int pad) { return String(pad + 1) + " " + String::fromUTF8(drum::
 
 Spec specFor(drum::PadParam param)
 {
-    const SpecRow& row = kSpecRows[drum::indexOf(param)];
+    const ParameterRow& row = kParameterRows[drum::indexOf(param)];
     jassert(row.param == param);
-    Spec spec;
-    spec.name = String::fromUTF8(row.name);
+    Spec description;
+    description.name = String::fromUTF8(row.name);
     if (row.choiceList.count > 0)
     {
         for (int i = 0; i < row.choiceList.count; ++i)
-            spec.choices.add(String::fromUTF8(row.choiceList.names[i]));
-        return spec; // range left at 0..1, interval 0: not used
+            description.choices.add(String::fromUTF8(row.choiceList.names[i]));
+        return description; // range left at 0..1, interval 0: not used
     }
     const float skew = row.centre != 0.0f ? skewFor(row.start, row.end, row.centre) : 1.0f;
-    spec.range = juce::NormalisableRange<float>(row.start, row.end, row.interval, skew, false);
-    spec.toText = row.toText;
-    spec.fromText = row.fromText;
-    return spec;
+    description.range = juce::NormalisableRange<float>(row.start, row.end, row.interval, skew, false);
+    description.toText = row.toText;
+    description.fromText = row.fromText;
+    return description;
 }
 
 juce::String TumbaloProcessor::padParamId(int pad, drum::PadParam param)
@@ -133,19 +133,19 @@ juce::AudioProcessorValueTreeState::ParameterLayout TumbaloProcessor::createLayo
         for (int i = 0; i < drum::kNumPadParams; ++i)
         {
             const auto param = drum::padParamAt(i);
-            const Spec spec = specFor(param);
+            const Spec description = specFor(param);
             const juce::ParameterID id(padParamId(pad, param), 1);
-            const String name = padName(pad) + ": " + spec.name;
+            const String name = padName(pad) + ": " + description.name;
             const float defaultValue = drum::fieldValue(defaults, param);
-            if (!spec.choices.isEmpty())
-                group->addChild(std::make_unique<juce::AudioParameterChoice>(id, name, spec.choices,
+            if (!description.choices.isEmpty())
+                group->addChild(std::make_unique<juce::AudioParameterChoice>(id, name, description.choices,
                                                                              static_cast<int>(defaultValue)));
             else
                 group->addChild(std::make_unique<juce::AudioParameterFloat>(
-                    id, name, spec.range, defaultValue,
+                    id, name, description.range, defaultValue,
                     juce::AudioParameterFloatAttributes()
-                        .withStringFromValueFunction(spec.toText)
-                        .withValueFromStringFunction(spec.fromText)));
+                        .withStringFromValueFunction(description.toText)
+                        .withValueFromStringFunction(description.fromText)));
         }
         layout.add(std::move(group));
     }

@@ -3,6 +3,26 @@
 // The state block is the framework's binary wrapper around one line of XML: the parameter state
 // tree with every parameter's value and the "kit" property.
 
+namespace
+{
+// XML with an attribute repeated on one element is not well-formed. JUCE reads such text anyway
+// and keeps both values; the parameter then takes one and a later save writes the other.
+bool hasRepeatedAttribute(const juce::XmlElement& element)
+{
+    juce::StringArray names;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        if (names.contains(element.getAttributeName(i)))
+            return true;
+        names.add(element.getAttributeName(i));
+    }
+    for (auto* child : element.getChildIterator())
+        if (hasRepeatedAttribute(*child))
+            return true;
+    return false;
+}
+} // namespace
+
 void TumbaloProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
     const auto state = parameters.copyState();
@@ -26,7 +46,7 @@ void TumbaloProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (!juce::CharPointer_UTF8::isValidString(text, textBytes))
         return;
     const auto xml = juce::parseXML(juce::String::fromUTF8(text, textBytes));
-    if (xml == nullptr)
+    if (xml == nullptr || hasRepeatedAttribute(*xml))
         return;
     // Compared without regard to case, and without the framework's tag check, which asserts on a
     // case-only difference.

@@ -107,6 +107,7 @@ TEST_F(StateTest, MalformedBlocksChangeNothing)
     blocks.push_back(blockWithXml(valid.replace("TUMBALO", "OTHER")));   // wrong root
     blocks.push_back(blockWithXml("this is not xml"));                   // no root element
     blocks.push_back(blockWithXml(""));
+    blocks.push_back(blockWithXml(valid.replace("id=\"p1_pitch\"", "id=\"p1_pitch\" value=\"60\""))); // "value" twice
     {
         // Malformed UTF-8 inside an attribute: refused before the XML reader sees it.
         auto bad = blockWithXml(valid.replace("TUMBALO kit", "TUMBALO bad=\"xx\" kit"));
