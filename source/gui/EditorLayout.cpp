@@ -45,7 +45,10 @@ void TumbaloEditor::resized()
 {
     const float scale = static_cast<float>(getWidth()) / static_cast<float>(kDesignWidth);
     content.setBounds(0, 0, kDesignWidth, kDesignHeight);
-    content.setTransform(juce::AffineTransform::scale(scale));
+    // A host may size the editor to nothing before showing it. A zero scale has no inverse (mouse
+    // positions could not be mapped back), so the content keeps its last scale until there is room.
+    if (scale > 0.0f)
+        content.setTransform(juce::AffineTransform::scale(scale));
 
     websiteButton.setBounds(18, 8, 350, 92);
     kitCaption.setBounds(600, 12, 80, 30);

@@ -319,3 +319,74 @@ TEST_F(EditorTest, OpenAndCloseWhileAudioRuns)
     running = false;
     audio.join();
 }
+
+TEST_F(EditorTest, FollowsAutomationProgramsAndStatesWhileAudioRuns)
+{
+    std::atomic<bool> running { true };
+    std::thread audio([this, &running] {
+        juce::AudioBuffer<float> buffer(2, 128);
+        juce::MidiBuffer midi;
+        for (int block = 0; running; ++block)
+        {
+            midi.clear();
+            if (block % 4 == 0)
+                midi.addEvent(juce::MidiMessage::noteOn(10, 35 + block % 40, static_cast<juce::uint8>(90)), 3);
+            processor.processBlock(buffer, midi);
+        }
+    });
+
+    TumbaloEditor editor(processor);
+    juce::MemoryBlock state;
+    processor.getStateInformation(state);
+    const auto& parameters = processor.getParameters();
+    juce::Random rng(8);
+    for (int round = 0; round < 300; ++round)
+    {
+        for (int k = 0; k < 10; ++k)
+            parameters[rng.nextInt(parameters.size())]->setValueNotifyingHost(rng.nextFloat());
+        if (round % 50 == 10)
+            processor.setCurrentProgram(rng.nextInt(processor.getNumPrograms()));
+        if (round % 50 == 30)
+            processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        editor.timerCallback();
+    }
+    running = false;
+    audio.join();
+    editor.timerCallback();
+
+    // Whatever came last, the editor shows the selected pad as the processor holds it.
+    const int pad = juce::roundToInt(raw("pad"));
+    ASSERT_EQ(editor.currentPad, pad);
+    for (const auto& knob : editor.knobs)
+    {
+        const auto* parameter = processor.padParameter(pad, knob->param);
+        const double value = parameter->convertFrom0to1(parameter->getValue());
+        EXPECT_NEAR(knob->slider.getValue(), value, 1e-6 * std::max(1.0, std::fabs(value))) << parameter->paramID;
+    }
+    const std::pair<ChoiceButtons*, drum::PadParam> rows[] = { { &editor.wave1Buttons, drum::PadParam::wave1 },
+                                                               { &editor.noiseTypeButtons, drum::PadParam::noiseType },
+                                                               { &editor.groupButtons, drum::PadParam::group } };
+    for (const auto& [row, param] : rows)
+    {
+        const auto* parameter = processor.padParameter(pad, param);
+        const int chosen = juce::roundToInt(parameter->convertFrom0to1(parameter->getValue()));
+        for (int i = 0; i < row->size(); ++i)
+            EXPECT_EQ(row->button(i).getToggleState(), i == chosen) << parameter->paramID << " button " << i;
+    }
+    EXPECT_EQ(editor.kitBox.getSelectedId(), processor.getCurrentKit() + 1);
+}
+
+TEST_F(EditorTest, SurvivesSizesAHostMightSet)
+{
+    // Hosts have been seen to size an editor to nothing before showing it, or far beyond its limits.
+    TumbaloEditor editor(processor);
+    for (auto size : { juce::Point<int>(0, 0), juce::Point<int>(1, 1), juce::Point<int>(10000, 50), juce::Point<int>(1100, 800) })
+    {
+        editor.setSize(size.x, size.y);
+        EXPECT_FALSE(editor.content.getTransform().isSingularity()) << size.toString();
+        editor.timerCallback();
+        snapshot(editor, "editor_host_size");
+    }
+    EXPECT_EQ(editor.getWidth(), 1100);
+    EXPECT_EQ(editor.content.getTransform(), juce::AffineTransform());
+}

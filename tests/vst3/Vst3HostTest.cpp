@@ -1,27 +1,10 @@
-// The built VST3, loaded through JUCE's own VST3 hosting as a DAW would load it.
-#include <gtest/gtest.h>
-#include <juce_audio_processors/juce_audio_processors.h>
-
-namespace
-{
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile(types, TUMBALO_VST3_BUNDLE);
-    if (types.isEmpty())
-        return {};
-    juce::String error;
-    auto instance = format.createInstanceFromDescription(*types[0], 48000.0, 512, error);
-    EXPECT_TRUE(error.isEmpty()) << error;
-    return instance;
-}
-} // namespace
+// The built VST3 as a DAW sees it: its parameters, programs and a first note.
+#include "HostedPlugin.h"
 
 TEST(Vst3Host, LoadsWithItsParametersAndNoMidiControllerParameters)
 {
-    auto plugin = loadPlugin();
-    ASSERT_NE(plugin, nullptr) << "no plug-in in " << TUMBALO_VST3_BUNDLE;
+    auto plugin = loadHostedPlugin();
+    ASSERT_NE(plugin, nullptr);
     EXPECT_EQ(plugin->getName(), "Tumbalo Oase");
     EXPECT_TRUE(plugin->acceptsMidi());
 
@@ -46,9 +29,8 @@ TEST(Vst3Host, LoadsWithItsParametersAndNoMidiControllerParameters)
 
 TEST(Vst3Host, PlaysANote)
 {
-    auto plugin = loadPlugin();
+    auto plugin = loadHostedPlugin();
     ASSERT_NE(plugin, nullptr);
-    plugin->setPlayConfigDetails(0, 2, 48000.0, 512);
     plugin->prepareToPlay(48000.0, 512);
 
     juce::AudioBuffer<float> buffer(2, 512);

@@ -1,0 +1,115 @@
+// The plug-in's editor as a VST3 host shows it: embedded in a host window through the VST3 view,
+// resized by the host, while audio runs and the host automates, restores state and switches
+// programs. Needs an X display (the test command runs it under Xvfb).
+#include "HostedPlugin.h"
+#include "Snapshot.h"
+
+#include "gui/OrvaniLookAndFeel.h"
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+void pumpMessages(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+// The X server's own picture of the screen: what the plug-in drew into the window it was given.
+juce::Image screenshot()
+{
+    const auto file = juce::File(TUMBALO_SNAPSHOT_DIR).getChildFile("vst3_editor_xvfb.png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::ChildProcess import;
+    if (import.start(juce::StringArray { "import", "-window", "root", file.getFullPathName() }))
+        import.waitForProcessToFinish(20000);
+    return juce::ImageFileFormat::loadFrom(file);
+}
+
+// A bare top-level window holding the editor, as a host's plug-in window does.
+struct HostWindow : juce::DocumentWindow
+{
+    HostWindow() : juce::DocumentWindow("host", juce::Colours::black, 0, true) { setUsingNativeTitleBar(false); }
+};
+} // namespace
+
+TEST(Vst3Editor, OpensFollowsTheHostAndClosesWhileAudioRuns)
+{
+    auto plugin = loadHostedPlugin();
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_TRUE(plugin->hasEditor());
+    plugin->prepareToPlay(48000.0, 256);
+
+    std::atomic<bool> running { true };
+    std::thread audio([&] {
+        juce::AudioBuffer<float> buffer(2, 256);
+        juce::MidiBuffer midi;
+        for (int block = 0; running; ++block)
+        {
+            midi.clear();
+            if (block % 8 == 0)
+                midi.addEvent(juce::MidiMessage::noteOn(10, 35 + block % 24, static_cast<juce::uint8>(100)), 10);
+            plugin->processBlock(buffer, midi);
+        }
+    });
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation(state);
+    juce::Random rng(5);
+    const auto& parameters = plugin->getParameters();
+    for (int round = 0; round < 4; ++round)
+    {
+        HostWindow window;
+        std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+        ASSERT_NE(editor, nullptr);
+        window.setContentNonOwned(editor.get(), true);
+        window.setVisible(true);
+        pumpMessages(150);
+        EXPECT_EQ(editor->getWidth(), 1100);
+        EXPECT_EQ(editor->getHeight(), 800);
+        if (round == 0)
+        {
+            // The view is embedded and painted: the editor's top strip runs yellow to blue. The
+            // plug-in paints on its own schedule, so look again for a while before judging.
+            const auto origin = editor->getScreenPosition();
+            juce::Image screen;
+            for (int attempt = 0; attempt < 40; ++attempt)
+            {
+                screen = screenshot();
+                ASSERT_TRUE(screen.isValid()) << "no screenshot; is import missing?";
+                if (screen.getPixelAt(origin.x, origin.y + 1) != juce::Colours::black)
+                    break;
+                pumpMessages(250);
+            }
+            expectColourNear(screen.getPixelAt(origin.x, origin.y + 1), orvani::palette::yellow, 24, "strip, left end");
+            expectColourNear(screen.getPixelAt(origin.x + 1098, origin.y + 1), orvani::palette::brightBlue, 24, "strip, right end");
+        }
+
+        // The host drags its window to odd sizes; the view keeps the editor's limits and proportion.
+        for (auto size : { juce::Point<int>(3000, 900), juce::Point<int>(500, 500), juce::Point<int>(1650, 1200) })
+        {
+            window.setSize(size.x, size.y);
+            pumpMessages(50);
+            const double aspect = static_cast<double>(editor->getWidth()) / editor->getHeight();
+            EXPECT_NEAR(aspect, 1.375, 0.01) << editor->getWidth() << "x" << editor->getHeight();
+            EXPECT_TRUE(editor->getWidth() >= 825 && editor->getWidth() <= 2200) << editor->getWidth();
+        }
+
+        for (int k = 0; k < 50; ++k)
+            parameters[rng.nextInt(parameters.size())]->setValueNotifyingHost(rng.nextFloat());
+        pumpMessages(50);
+        plugin->setCurrentProgram(round + 1);
+        pumpMessages(50);
+        plugin->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        pumpMessages(50);
+
+        window.clearContentComponent();
+        editor.reset();
+        pumpMessages(20);
+    }
+    running = false;
+    audio.join();
+    plugin->releaseResources();
+}
