@@ -27,12 +27,6 @@ juce::Image screenshot()
         import.waitForProcessToFinish(20000);
     return juce::ImageFileFormat::loadFrom(file);
 }
-
-// A bare top-level window holding the editor, as a host's plug-in window does.
-struct HostWindow : juce::DocumentWindow
-{
-    HostWindow() : juce::DocumentWindow("host", juce::Colours::black, 0, true) { setUsingNativeTitleBar(false); }
-};
 } // namespace
 
 TEST(Vst3Editor, OpensFollowsTheHostAndClosesWhileAudioRuns)
@@ -61,7 +55,7 @@ TEST(Vst3Editor, OpensFollowsTheHostAndClosesWhileAudioRuns)
     const auto& parameters = plugin->getParameters();
     for (int round = 0; round < 4; ++round)
     {
-        HostWindow window;
+        juce::DocumentWindow window("host", juce::Colours::black, 0); // a host's plug-in window
         std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
         ASSERT_NE(editor, nullptr);
         window.setContentNonOwned(editor.get(), true);
