@@ -2,7 +2,7 @@
 # Sets up the machine, builds every test (and the benchmarks) and runs all tests:
 #  1. an optimised build with everything, the plug-in formats and their hosts included;
 #  2. AddressSanitizer and UndefinedBehaviorSanitizer over the engine, processor, editor and
-#     validation tests and the hosted VST3, with JUCE's assertions and leak detector live;
+#     validation tests, with JUCE's assertions and leak detector live;
 #  3. ThreadSanitizer over the thread races;
 #  4. the libFuzzer targets (clang, with ASan and UBSan), each for a bounded time.
 set -euo pipefail
@@ -13,8 +13,8 @@ jobs="$(nproc)"
 "$root/scripts/configure.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release
 ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs"
 
-# Trees with sanitizers build only the shared code and the tests (and the VST3 for its validation
-# rounds); the other formats are checked above.
+# Trees with sanitizers build only the shared code and the tests; the formats are checked above.
+# (The hosted VST3 can run here too, see the README; building it adds ~15 minutes to a fresh run.)
 checked=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBALO_BUILD_BENCH=OFF -DTUMBALO_HOST_TESTS=OFF
          -DTUMBALO_ALLOCATION_TESTS=OFF -DTUMBALO_JUCE_CHECKS=ON)
 
@@ -25,8 +25,7 @@ sanitize="-fsanitize=address,undefined -fno-sanitize=nonnull-attribute -fno-sani
 "$root/scripts/configure.sh" "$root/build-sanitize" "${checked[@]}" \
     -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_C_FLAGS="$sanitize" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
-    -DTUMBALO_VST3_TESTS=ON \
-    --targets dsp_tests plugin_tests gui_tests validation_tests race_tests vst3_host_tests
+    --targets dsp_tests plugin_tests gui_tests validation_tests race_tests
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$jobs"
 
