@@ -3,9 +3,9 @@
 #include "dsp/FactoryKits.h"
 #include "gui/PadActions.h"
 #include "gui/TumbaloEditor.h"
+#include "validation/AudioThread.h"
 
 #include <cmath>
-#include <thread>
 
 namespace
 {
@@ -294,19 +294,7 @@ TEST_F(EditorTest, SnapshotAtTheDesignSize)
 
 TEST_F(EditorTest, OpenAndCloseWhileAudioRuns)
 {
-    std::atomic<bool> running { true };
-    std::thread audio([this, &running] {
-        juce::AudioBuffer<float> buffer(2, 256);
-        juce::MidiBuffer midi;
-        int block = 0;
-        while (running)
-        {
-            midi.clear();
-            if (++block % 8 == 0)
-                midi.addEvent(juce::MidiMessage::noteOn(10, 35 + block % 24, static_cast<juce::uint8>(100)), 10);
-            processor.processBlock(buffer, midi);
-        }
-    });
+    AudioThread audio(processor);
     for (int i = 0; i < 50; ++i)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
@@ -316,24 +304,12 @@ TEST_F(EditorTest, OpenAndCloseWhileAudioRuns)
         ours->timerCallback();
         processor.editorBeingDeleted(editor.get());
     }
-    running = false;
-    audio.join();
+    EXPECT_EQ(audio.unsound.load(), 0);
 }
 
 TEST_F(EditorTest, FollowsAutomationProgramsAndStatesWhileAudioRuns)
 {
-    std::atomic<bool> running { true };
-    std::thread audio([this, &running] {
-        juce::AudioBuffer<float> buffer(2, 128);
-        juce::MidiBuffer midi;
-        for (int block = 0; running; ++block)
-        {
-            midi.clear();
-            if (block % 4 == 0)
-                midi.addEvent(juce::MidiMessage::noteOn(10, 35 + block % 40, static_cast<juce::uint8>(90)), 3);
-            processor.processBlock(buffer, midi);
-        }
-    });
+    auto audio = std::make_unique<AudioThread>(processor);
 
     TumbaloEditor editor(processor);
     juce::MemoryBlock state;
@@ -350,8 +326,8 @@ TEST_F(EditorTest, FollowsAutomationProgramsAndStatesWhileAudioRuns)
             processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
         editor.timerCallback();
     }
-    running = false;
-    audio.join();
+    EXPECT_EQ(audio->unsound.load(), 0);
+    audio.reset();
     editor.timerCallback();
 
     // Whatever came last, the editor shows the selected pad as the processor holds it.

@@ -1,49 +1,9 @@
 // The message thread restores states, loads kits and moves parameters while the audio thread
 // renders. Run under ThreadSanitizer in a build of its own; also a plain stress test elsewhere.
 #include "plugin/TumbaloProcessor.h"
+#include "validation/AudioThread.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cmath>
-#include <thread>
-
-namespace
-{
-// The audio thread: blocks with random notes until told to stop; counts unsound samples.
-struct AudioThread
-{
-    explicit AudioThread(TumbaloProcessor& p) : processor(p), thread([this] { run(); }) {}
-    ~AudioThread()
-    {
-        running = false;
-        thread.join();
-    }
-
-    void run()
-    {
-        juce::AudioBuffer<float> buffer(2, 256);
-        juce::MidiBuffer midi;
-        juce::Random rng(11);
-        while (running)
-        {
-            midi.clear();
-            midi.addEvent(juce::MidiMessage::noteOn(10, 35 + rng.nextInt(62), static_cast<juce::uint8>(100)), rng.nextInt(256));
-            processor.processBlock(buffer, midi);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 256; ++i)
-                    if (!std::isfinite(buffer.getSample(c, i)) || std::fabs(buffer.getSample(c, i)) > 1.0f)
-                        ++unsound;
-            ++blocks;
-        }
-    }
-
-    TumbaloProcessor& processor;
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 }, unsound { 0 };
-    std::thread thread;
-};
-} // namespace
 
 TEST(Races, StateKitAndParameterChangesWhileProcessing)
 {

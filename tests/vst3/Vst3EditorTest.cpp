@@ -5,9 +5,7 @@
 #include "Snapshot.h"
 
 #include "gui/OrvaniLookAndFeel.h"
-
-#include <atomic>
-#include <thread>
+#include "validation/AudioThread.h"
 
 namespace
 {
@@ -36,18 +34,7 @@ TEST(Vst3Editor, OpensFollowsTheHostAndClosesWhileAudioRuns)
     ASSERT_TRUE(plugin->hasEditor());
     plugin->prepareToPlay(48000.0, 256);
 
-    std::atomic<bool> running { true };
-    std::thread audio([&] {
-        juce::AudioBuffer<float> buffer(2, 256);
-        juce::MidiBuffer midi;
-        for (int block = 0; running; ++block)
-        {
-            midi.clear();
-            if (block % 8 == 0)
-                midi.addEvent(juce::MidiMessage::noteOn(10, 35 + block % 24, static_cast<juce::uint8>(100)), 10);
-            plugin->processBlock(buffer, midi);
-        }
-    });
+    auto audio = std::make_unique<AudioThread>(*plugin);
 
     juce::MemoryBlock state;
     plugin->getStateInformation(state);
@@ -103,7 +90,7 @@ TEST(Vst3Editor, OpensFollowsTheHostAndClosesWhileAudioRuns)
         editor.reset();
         pumpMessages(20);
     }
-    running = false;
-    audio.join();
+    EXPECT_EQ(audio->unsound.load(), 0);
+    audio.reset();
     plugin->releaseResources();
 }
