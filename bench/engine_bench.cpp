@@ -6,6 +6,7 @@
 #include "LiteralVoice.h"
 #include "dsp/Engine.h"
 #include "dsp/FactoryKits.h"
+#include "dsp/OfflineStrike.h"
 #include "dsp/Voice.h"
 
 #include <benchmark/benchmark.h>
@@ -16,16 +17,16 @@
 namespace
 {
 constexpr float kSampleRate = 48000.0f;
-constexpr std::uint32_t kSeed = 3279777354u;
 
 void flushDenormalsToZero() { _mm_setcsr(_mm_getcsr() | 0x8040); } // FTZ and DAZ
 
-// Renders one strike to its end in blocks, as the engine does; returns the samples it took.
+// Renders one strike to its end in blocks, as the engine does (the block path is what is timed);
+// returns the samples it took.
 long renderStrike(drum::Voice& voice, const drum::PadParams& params)
 {
     constexpr int kBlock = 256;
     float left[kBlock], right[kBlock], room[kBlock];
-    voice.start(0, params, 1.0f, 1.0f, kSeed, 1);
+    drum::startStrike(voice, params, { kSampleRate });
     long samples = 0;
     while (voice.active)
     {
@@ -50,7 +51,6 @@ void padStrike(benchmark::State& state, int kit, int pad)
     flushDenormalsToZero();
     const drum::PadParams params = drum::factoryPad(kit, pad);
     drum::Voice voice;
-    voice.sampleRate = kSampleRate;
     long samples = 0;
     for (auto _ : state)
         samples = renderStrike(voice, params);
@@ -59,7 +59,7 @@ void padStrike(benchmark::State& state, int kit, int pad)
 
 long renderStrike(literal::Voice& voice, const drum::PadParams& params)
 {
-    voice.start(params, 1.0f, 1.0f, kSeed);
+    voice.start(params, 1.0f, 1.0f, drum::kFirstSeed);
     long samples = 0;
     float left, right, room;
     while (voice.active)

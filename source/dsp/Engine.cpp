@@ -4,7 +4,6 @@ namespace drum
 {
 namespace
 {
-constexpr std::uint32_t kGoldenRatioStep = 2654435769u; // spreads consecutive seeds over 32 bits
 constexpr float kMinSampleRate = 8000.0f;
 } // namespace
 
@@ -52,7 +51,7 @@ void Engine::trigger(int pad, float velocity, float pitchRatio)
                 voice.choked = true;
 
     Voice& voice = chooseVoice();
-    seedCounter += kGoldenRatioStep;
+    seedCounter += kSeedStep;
     ++orderCounter;
     voice.start(pad, pads[pad], velocity, pitchRatio, seedCounter, orderCounter);
 }

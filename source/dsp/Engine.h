@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/PadCatalogue.h"
 #include "dsp/PadParams.h"
 #include "dsp/Voice.h"
 
@@ -7,7 +8,12 @@
 
 namespace drum
 {
-// The twelve pad records, the pad that chromatic notes play and a pool of 24 voices. Starts voices
+// Each strike's seed is the one before plus 2^32 / golden ratio, which spreads consecutive seeds
+// over 32 bits; the first strike after construction gets kFirstSeed.
+constexpr std::uint32_t kSeedStep = 2654435769u;
+constexpr std::uint32_t kFirstSeed = 3279777354u;
+
+// The twelve pad records and a pool of 24 voices. Starts voices
 // (with choke groups and stealing) and renders the sounding ones. Audio thread only; no locks,
 // no allocation.
 class Engine
@@ -30,9 +36,8 @@ public:
     void prepare(float sampleRate);
 
     PadParams pads[kNumPads];
-    int selectedPad = 0;
     Voice voices[kNumVoices];
-    std::uint32_t seedCounter = 625341585;
+    std::uint32_t seedCounter = kFirstSeed - kSeedStep; // the seed of the last strike
     std::uint64_t orderCounter = 0;
 
 private:

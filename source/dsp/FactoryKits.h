@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/PadCatalogue.h"
 #include "dsp/PadParams.h"
 
 namespace drum

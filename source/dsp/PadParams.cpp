@@ -4,21 +4,6 @@
 
 namespace drum
 {
-const char* const kPadParamIds[kNumPadParams] = {
-    "wave1",    "pitch",      "pitchEnv",  "pitchDecay", "oscLevel", "wave2",    "detune",
-    "mix",      "fm",         "ring",      "noiseType",  "noise",    "noiseColour", "noiseDecay",
-    "click",    "filterType", "cutoff",    "resonance",  "filterEnv", "filterDecay", "attack",
-    "decay",    "drive",      "group",     "level",      "pan",      "velocity", "room",
-};
-
-const PadInfo kPads[kNumPads] = {
-    { "Bassdrum", 36 },    { "Rimshot", 37 },  { "Snare", 38 },       { "Klatschen", 39 },
-    { "Zap", 40 },         { "Tom tief", 41 }, { "HiHat zu", 42 },    { "Tom mittel", 45 },
-    { "HiHat offen", 46 }, { "Tom hoch", 48 }, { "Becken", 49 },      { "Kuhglocke", 56 },
-};
-
-const char* const kKitNames[kNumKits] = { "Analog-Klassik", "Techno", "Industrie", "Weltraum", "Grundklang" };
-
 namespace
 {
 // One place that maps a PadParam to its field; every accessor goes through it.
@@ -67,11 +52,6 @@ void assign(float& field, float v) { field = v; }
 template <typename Code>
 void assign(Code& field, float v) { field = static_cast<Code>(static_cast<std::int32_t>(std::lround(v))); }
 
-int countOf(float) { return 0; }
-int countOf(Wave) { return 4; }
-int countOf(NoiseType) { return 4; }
-int countOf(FilterType) { return 3; }
-int countOf(std::int32_t) { return 4; } // the choke group: none, A, B, C
 } // namespace
 
 bool PadParams::operator==(const PadParams& o) const
@@ -115,14 +95,5 @@ float fieldValue(const PadParams& params, PadParam param)
 void setFieldValue(PadParams& params, PadParam param, float value)
 {
     visitField(params, param, [value](auto& field) { assign(field, value); });
-}
-} // namespace drum
-
-namespace drum
-{
-int codeCount(PadParam param)
-{
-    const PadParams probe;
-    return visitField(probe, param, [](const auto& field) { return countOf(field); });
 }
 } // namespace drum

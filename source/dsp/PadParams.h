@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// The sound of one pad as 28 plain numbers, and the constant tables that name pads, fields and kits.
+// The sound of one pad as 28 plain numbers, and access to its fields by name.
 namespace drum
 {
 enum class Wave : std::int32_t
@@ -28,7 +28,7 @@ enum class FilterType : std::int32_t
     highpass
 };
 
-// Names the fields of PadParams in record order; the value indexes kPadParamIds.
+// Names the fields of PadParams in record order; the value indexes the parameter table.
 enum class PadParam : int
 {
     wave1,
@@ -62,8 +62,6 @@ enum class PadParam : int
 };
 
 constexpr int kNumPadParams = 28;
-constexpr int kNumPads = 12;
-constexpr int kNumKits = 5;
 
 struct PadParams
 {
@@ -107,36 +105,6 @@ float fieldValue(const PadParams& params, PadParam param);
 
 // Writes a field from a float; integer fields take the value rounded to the nearest integer.
 void setFieldValue(PadParams& params, PadParam param, float value);
-
-// How many codes an integer field has (valid codes are 0 .. count - 1); 0 for a float field.
-int codeCount(PadParam param);
-
-// Pad indices by sound, in the order of kPads.
-enum PadIndex : int
-{
-    bassdrum,
-    rimshot,
-    snare,
-    clap,
-    zap,
-    tomLow,
-    hihatClosed,
-    tomMid,
-    hihatOpen,
-    tomHigh,
-    cymbal,
-    cowbell
-};
-
-struct PadInfo
-{
-    const char* name;
-    int note; // General MIDI drum note
-};
-
-extern const char* const kPadParamIds[kNumPadParams];
-extern const PadInfo kPads[kNumPads];
-extern const char* const kKitNames[kNumKits];
 
 constexpr PadParam padParamAt(int index) { return static_cast<PadParam>(index); }
 constexpr int indexOf(PadParam param) { return static_cast<int>(param); }

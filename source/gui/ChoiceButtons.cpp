@@ -1,12 +1,15 @@
 #include "gui/ChoiceButtons.h"
 
+#include "dsp/Oscillator.h"
 #include "gui/OrvaniLookAndFeel.h"
+#include "gui/SlotEdges.h"
 
 #include <cmath>
 
 namespace
 {
-// A row button that shows two periods of a waveform instead of text.
+// A row button that shows two periods of its oscillator's waveform instead of text; a button past
+// the last waveform shows a flat line.
 class WaveButton : public juce::TextButton
 {
 public:
@@ -27,8 +30,9 @@ public:
         for (int i = 0; i <= 48; ++i)
         {
             const float t = static_cast<float>(i) / 48.0f;
-            const float phase = frac(2.0f * t);
-            const juce::Point<float> point(x0 + t * sw, cy - shape(phase) * sh / 2.0f);
+            // An increment of 0 draws the plain shape, without the band-limiting corrections.
+            const float level = drum::oscillator(static_cast<drum::Wave>(wave), drum::frac(2.0f * t), 0.0f);
+            const juce::Point<float> point(x0 + t * sw, cy - level * sh / 2.0f);
             if (i == 0)
                 path.startNewSubPath(point);
             else
@@ -39,20 +43,6 @@ public:
     }
 
 private:
-    static float frac(float x) { return x - std::floor(x); }
-
-    float shape(float phase) const
-    {
-        switch (wave)
-        {
-            case 0: return std::sin(juce::MathConstants<float>::twoPi * phase);
-            case 1: return 1.0f - 4.0f * std::abs(frac(phase + 0.25f) - 0.5f);
-            case 2: return 2.0f * frac(phase + 0.5f) - 1.0f;
-            case 3: return phase < 0.5f ? 1.0f : -1.0f;
-            default: return 0.0f; // a flat line
-        }
-    }
-
     int wave;
 };
 } // namespace
@@ -102,8 +92,6 @@ void ChoiceButtons::resized()
 {
     const int n = buttons.size();
     const float slot = static_cast<float>(getWidth()) / static_cast<float>(std::max(1, n));
-    // Nearest integer, halves to even (the default rounding mode).
-    auto edge = [slot](int i) { return static_cast<int>(std::nearbyint(static_cast<float>(i) * slot)); };
     for (int i = 0; i < n; ++i)
-        buttons[i]->setBounds(edge(i), 0, edge(i + 1) - edge(i), getHeight());
+        buttons[i]->setBounds(slotEdge(i, slot), 0, slotEdge(i + 1, slot) - slotEdge(i, slot), getHeight());
 }

@@ -1,22 +1,21 @@
 #include "gui/DrumKeyboard.h"
 
+#include "dsp/PadCatalogue.h"
 #include "gui/OrvaniLookAndFeel.h"
 #include "plugin/MidiNoteMap.h"
-#include "plugin/TumbaloProcessor.h"
+#include "plugin/PadSelection.h"
 
 namespace
 {
-constexpr int kRootNote = 72;
-const juce::Colour kKeyWhite { 0xfff4f8ff };
 const juce::Colour kIdleWhite { 0xffaab4c4 };
 const juce::Colour kIdleBlack { 0xff3b4658 };
-const juce::Colour kPressed { 0xffff7a2a };
+const juce::Colour kPressed = orvani::palette::orange;
 constexpr juce::uint8 kAliasAlpha = 115; // 0.45
 constexpr juce::uint8 kChromaticAlpha = 0x59;
 } // namespace
 
-DrumKeyboard::DrumKeyboard(juce::MidiKeyboardState& keyboardState, TumbaloProcessor& p)
-    : juce::MidiKeyboardComponent(keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard), processor(p)
+DrumKeyboard::DrumKeyboard(juce::MidiKeyboardState& keyboardState, const PadSelection& padSelection)
+    : juce::MidiKeyboardComponent(keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard), selection(padSelection)
 {
 }
 
@@ -32,8 +31,8 @@ juce::Colour DrumKeyboard::stripColour(int note) const
 {
     const int pad = notemap::targetOf(note).pad;
     if (pad == notemap::kSelectedPad)
-        return note == kRootNote ? orvani::palette::yellow
-                                 : orvani::padColour(processor.selectedPad()).withAlpha(kChromaticAlpha);
+        return note == notemap::kOwnPitchNote ? orvani::palette::yellow
+                                              : orvani::padColour(selection.current()).withAlpha(kChromaticAlpha);
     if (pad < 0)
         return juce::Colours::transparentBlack;
     const bool ownKey = drum::kPads[pad].note == note;
@@ -46,7 +45,7 @@ void DrumKeyboard::drawWhiteNote(int note, juce::Graphics& g, juce::Rectangle<fl
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     const bool idle = classOf(note) == KeyClass::idle;
 
-    g.setColour(idle ? kIdleWhite : kKeyWhite);
+    g.setColour(idle ? kIdleWhite : orvani::palette::keyWhite);
     g.fillRect(area);
     if (!idle)
     {

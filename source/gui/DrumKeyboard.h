@@ -2,14 +2,14 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
-class TumbaloProcessor;
+class PadSelection;
 
 // The on-screen keyboard: pad keys carry their pad's colour, the chromatic range the selected
 // pad's, keys that play nothing are dimmed, and only the C keys are labelled.
 class DrumKeyboard : public juce::MidiKeyboardComponent
 {
 public:
-    DrumKeyboard(juce::MidiKeyboardState& keyboardState, TumbaloProcessor& processor);
+    DrumKeyboard(juce::MidiKeyboardState& keyboardState, const PadSelection& selection);
     ~DrumKeyboard() override = default;
 
     enum class KeyClass
@@ -30,7 +30,7 @@ public:
     juce::String getWhiteNoteText(int note) override;
 
 private:
-    TumbaloProcessor& processor;
+    const PadSelection& selection;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DrumKeyboard)
 };

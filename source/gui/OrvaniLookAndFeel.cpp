@@ -1,5 +1,6 @@
 #include "gui/OrvaniLookAndFeel.h"
 
+#include "dsp/PadCatalogue.h"
 #include "gui/FontCompat.h"
 
 #include <array>
@@ -14,21 +15,21 @@ juce::Font font(float size, int style)
 
 juce::Colour padColour(int padIndex)
 {
-    static const std::array<juce::Colour, 12> colours = {
-        juce::Colour(0xffff7a2a), // Bassdrum
+    static const std::array<juce::Colour, drum::kNumPads> colours = {
+        palette::orange,          // Bassdrum
         juce::Colour(0xffffa94d), // Rimshot
-        juce::Colour(0xffffcf3f), // Snare
+        palette::yellow,          // Snare
         juce::Colour(0xffff6fa8), // Klatschen
-        juce::Colour(0xffc77dff), // Zap
+        palette::purple,          // Zap
         juce::Colour(0xff3fd0c0), // Tom tief
-        juce::Colour(0xff8fd0ff), // HiHat zu
+        palette::lightBlue,       // HiHat zu
         juce::Colour(0xff2fbf8f), // Tom mittel
         juce::Colour(0xff5fa8ff), // HiHat offen
-        juce::Colour(0xff7fe08a), // Tom hoch
+        palette::green,           // Tom hoch
         juce::Colour(0xffb8c8ff), // Becken
         juce::Colour(0xffe6dc6a), // Kuhglocke
     };
-    return colours[static_cast<std::size_t>(juce::jlimit(0, 11, padIndex))];
+    return colours[static_cast<std::size_t>(juce::jlimit(0, drum::kNumPads - 1, padIndex))];
 }
 
 juce::String noteName(int note) { return juce::MidiMessage::getMidiNoteName(note, true, true, 3); }
@@ -39,41 +40,41 @@ namespace
 struct ColourSetting
 {
     int id;
-    juce::uint32 argb;
+    juce::Colour colour;
 };
 
 // Written over the LookAndFeel_V4 defaults, in this order.
 const ColourSetting kColours[] = {
-    { juce::Slider::textBoxTextColourId, 0xffcfe3ff },
-    { juce::Slider::textBoxOutlineColourId, 0x00000000 },
-    { juce::Slider::textBoxBackgroundColourId, 0x00000000 },
-    { juce::Slider::textBoxHighlightColourId, 0x662aa7ff },
-    { juce::Slider::trackColourId, 0x8c2aa7ff },
-    { juce::Slider::backgroundColourId, 0xff061430 },
-    { juce::Label::textColourId, 0xff8fd0ff },
-    { juce::Label::textWhenEditingColourId, 0xffffffff },
-    { juce::TextEditor::focusedOutlineColourId, 0xff2aa7ff },
-    { juce::TextEditor::backgroundColourId, 0xff061430 },
-    { juce::CaretComponent::caretColourId, 0xffffffff },
-    { juce::TextButton::buttonColourId, 0x14ffffff },
-    { juce::TextButton::buttonOnColourId, 0xff2aa7ff },
-    { juce::TextButton::textColourOffId, 0xffcfe3ff },
-    { juce::TextButton::textColourOnId, 0xffffffff },
-    { juce::ComboBox::backgroundColourId, 0xff061430 },
-    { juce::ComboBox::textColourId, 0xffffffff },
-    { juce::ComboBox::outlineColourId, 0xff2f5f9e },
-    { juce::ComboBox::arrowColourId, 0xff8fd0ff },
-    { juce::ComboBox::focusedOutlineColourId, 0xff2aa7ff },
-    { juce::PopupMenu::backgroundColourId, 0xff061430 },
-    { juce::PopupMenu::textColourId, 0xffcfe3ff },
-    { juce::PopupMenu::highlightedBackgroundColourId, 0xff2aa7ff },
-    { juce::PopupMenu::highlightedTextColourId, 0xffffffff },
-    { juce::TooltipWindow::backgroundColourId, 0xff061430 },
-    { juce::TooltipWindow::textColourId, 0xffcfe3ff },
-    { juce::TooltipWindow::outlineColourId, 0xff2f5f9e },
+    { juce::Slider::textBoxTextColourId, orvani::palette::paleBlue },
+    { juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack },
+    { juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack },
+    { juce::Slider::textBoxHighlightColourId, orvani::palette::brightBlue.withAlpha(static_cast<juce::uint8>(0x66)) },
+    { juce::Slider::trackColourId, orvani::palette::brightBlue.withAlpha(static_cast<juce::uint8>(0x8c)) },
+    { juce::Slider::backgroundColourId, orvani::palette::navy },
+    { juce::Label::textColourId, orvani::palette::lightBlue },
+    { juce::Label::textWhenEditingColourId, orvani::palette::white },
+    { juce::TextEditor::focusedOutlineColourId, orvani::palette::brightBlue },
+    { juce::TextEditor::backgroundColourId, orvani::palette::navy },
+    { juce::CaretComponent::caretColourId, orvani::palette::white },
+    { juce::TextButton::buttonColourId, orvani::palette::white.withAlpha(static_cast<juce::uint8>(0x14)) },
+    { juce::TextButton::buttonOnColourId, orvani::palette::brightBlue },
+    { juce::TextButton::textColourOffId, orvani::palette::paleBlue },
+    { juce::TextButton::textColourOnId, orvani::palette::white },
+    { juce::ComboBox::backgroundColourId, orvani::palette::navy },
+    { juce::ComboBox::textColourId, orvani::palette::white },
+    { juce::ComboBox::outlineColourId, orvani::palette::midBlue },
+    { juce::ComboBox::arrowColourId, orvani::palette::lightBlue },
+    { juce::ComboBox::focusedOutlineColourId, orvani::palette::brightBlue },
+    { juce::PopupMenu::backgroundColourId, orvani::palette::navy },
+    { juce::PopupMenu::textColourId, orvani::palette::paleBlue },
+    { juce::PopupMenu::highlightedBackgroundColourId, orvani::palette::brightBlue },
+    { juce::PopupMenu::highlightedTextColourId, orvani::palette::white },
+    { juce::TooltipWindow::backgroundColourId, orvani::palette::navy },
+    { juce::TooltipWindow::textColourId, orvani::palette::paleBlue },
+    { juce::TooltipWindow::outlineColourId, orvani::palette::midBlue },
 };
 
-const juce::Colour kTrack { 0xff1d3b66 };
+const juce::Colour kTrack = orvani::palette::frameBlue;
 const juce::Colour kBodyTop { 0xff415f8b };
 constexpr float kStroke = 4.5f;
 constexpr float kTextBoxHeight = 20.0f;
@@ -88,7 +89,7 @@ bool isRotary(juce::Slider::SliderStyle style)
 OrvaniLookAndFeel::OrvaniLookAndFeel()
 {
     for (const auto& setting : kColours)
-        setColour(setting.id, juce::Colour(setting.argb));
+        setColour(setting.id, setting.colour);
 }
 
 juce::Font OrvaniLookAndFeel::getTextButtonFont(juce::TextButton&, int) { return orvani::font(12.5f, juce::Font::bold); }

@@ -8,6 +8,9 @@ namespace orvani
 // The editor's font: "Avenir Next" at `size` pixels; style takes the framework's flags (1 bold, 2 italic).
 juce::Font font(float size, int style);
 
+// Text from a UTF-8 literal, as every German text of the editor is written.
+inline juce::String text(const char* utf8) { return juce::String::fromUTF8(utf8); }
+
 // The colour that marks a pad everywhere in the editor; the index is clamped to 0..11.
 juce::Colour padColour(int padIndex);
 
@@ -17,14 +20,20 @@ juce::String noteName(int note);
 // The editor palette.
 namespace palette
 {
-const juce::Colour navy { 0xff061430 };      // backgrounds
-const juce::Colour midBlue { 0xff2f5f9e };   // outlines, idle rims
+const juce::Colour navy { 0xff061430 };       // backgrounds
+const juce::Colour deepBlue { 0xff12386e };   // the backdrop's glow, key labels
+const juce::Colour frameBlue { 0xff1d3b66 };  // frames, knob tracks
+const juce::Colour midBlue { 0xff2f5f9e };    // outlines, idle rims
 const juce::Colour brightBlue { 0xff2aa7ff }; // accents, hover, "on"
 const juce::Colour lightBlue { 0xff8fd0ff };  // label text
 const juce::Colour paleBlue { 0xffcfe3ff };   // ordinary text
+const juce::Colour greyBlue { 0xffa9bbd6 };   // quiet text: hints, notes, axes
 const juce::Colour white { 0xffffffff };      // emphasised text, pointer
+const juce::Colour keyWhite { 0xfff4f8ff };   // white keys
 const juce::Colour yellow { 0xffffcf3f };     // value highlight, low end
-const juce::Colour orange { 0xffff7a2a };     // value highlight, high end
+const juce::Colour orange { 0xffff7a2a };     // value highlight, high end, pressed keys
+const juce::Colour purple { 0xffc77dff };
+const juce::Colour green { 0xff7fe08a };
 } // namespace palette
 } // namespace orvani
 

@@ -1,12 +1,14 @@
 #include "gui/PadButton.h"
 
+#include "dsp/PadCatalogue.h"
 #include "gui/OrvaniLookAndFeel.h"
-#include "plugin/TumbaloProcessor.h"
+#include "plugin/MidiNoteMap.h"
+#include "plugin/PadSelection.h"
 
 namespace
 {
-constexpr int kDrumChannel = 10;
 constexpr float kCorner = 10.0f;
+constexpr float kGlowDecay = 0.84f, kFadeFloor = 0.02f; // per editor tick
 
 juce::Colour withAlpha(juce::Colour colour, float alpha)
 {
@@ -14,10 +16,35 @@ juce::Colour withAlpha(juce::Colour colour, float alpha)
 }
 } // namespace
 
-PadButton::PadButton(TumbaloProcessor& p, int pad) : processor(p), padIndex(pad)
+PadButton::PadButton(PadSelection& padSelection, juce::MidiKeyboardState& keyboardState, int pad)
+    : selection(padSelection), keyboard(keyboardState), padIndex(pad)
 {
     setRepaintsOnMouseActivity(true);
     setTooltip(juce::String::fromUTF8("Klick wählt das Pad und schlägt es an – oben laut, unten leise"));
+}
+
+void PadButton::setSelected(bool shouldBeSelected)
+{
+    if (selected == shouldBeSelected)
+        return;
+    selected = shouldBeSelected;
+    repaint();
+}
+
+void PadButton::showStrike(float velocity)
+{
+    glow = 0.45f + 0.55f * velocity;
+    repaint();
+}
+
+void PadButton::fade()
+{
+    if (glow <= 0.0f)
+        return;
+    glow *= kGlowDecay;
+    if (glow < kFadeFloor)
+        glow = 0.0f;
+    repaint();
 }
 
 void PadButton::paint(juce::Graphics& g)
@@ -34,10 +61,10 @@ void PadButton::paint(juce::Graphics& g)
         g.setColour(juce::Colour(0x382aa7ff));
         g.fillRoundedRectangle(r, kCorner);
     }
-    if (level > 0.0f)
+    if (glow > 0.0f)
     {
-        g.setGradientFill(juce::ColourGradient(withAlpha(colour, 0.75f * level), r.getCentre(),
-                                               withAlpha(colour, 0.12f * level), r.getTopLeft(), true));
+        g.setGradientFill(juce::ColourGradient(withAlpha(colour, 0.75f * glow), r.getCentre(),
+                                               withAlpha(colour, 0.12f * glow), r.getTopLeft(), true));
         g.fillRoundedRectangle(r, kCorner);
     }
     if (isMouseOver() && !selected)
@@ -49,7 +76,7 @@ void PadButton::paint(juce::Graphics& g)
     g.setColour(colour);
     g.fillRoundedRectangle(11.0f, 7.0f, std::max(0.0f, w - 22.0f), 4.0f, 2.0f);
 
-    g.setColour(selected ? orvani::palette::brightBlue : juce::Colour(0xcc2f5f9e));
+    g.setColour(selected ? orvani::palette::brightBlue : orvani::palette::midBlue.withAlpha(static_cast<juce::uint8>(0xcc)));
     g.drawRoundedRectangle(r, kCorner, selected ? 2.0f : 1.0f);
 
     const auto& pad = drum::kPads[padIndex];
@@ -58,7 +85,7 @@ void PadButton::paint(juce::Graphics& g)
     g.drawFittedText(juce::String::fromUTF8(pad.name), 4, 18, std::max(0, getWidth() - 8), 36,
                      juce::Justification::centred, 2, 0.8f);
 
-    g.setColour(juce::Colour(0xffa9bbd6));
+    g.setColour(orvani::palette::greyBlue);
     g.setFont(orvani::font(11.0f, juce::Font::plain));
     g.drawText(orvani::noteName(pad.note) + juce::String::fromUTF8(" · ") + juce::String(pad.note),
                juce::Rectangle<float>(0.0f, h - 26.0f, w, 18.0f), juce::Justification::centred, true);
@@ -71,13 +98,12 @@ float PadButton::velocityAt(int y, int height)
 
 void PadButton::mouseDown(const juce::MouseEvent& event)
 {
-    if (auto* selectedPad = processor.parameters.getParameter("pad"))
-        selectedPad->setValueNotifyingHost(selectedPad->convertTo0to1(static_cast<float>(juce::jlimit(0, 11, padIndex))));
+    selection.select(padIndex);
     const int y = event.getPosition().y; // whole pixels, 0 at the top edge
-    processor.keyboardState.noteOn(kDrumChannel, drum::kPads[padIndex].note, velocityAt(y, getHeight()));
+    keyboard.noteOn(notemap::kDrumChannel, drum::kPads[padIndex].note, velocityAt(y, getHeight()));
 }
 
 void PadButton::mouseUp(const juce::MouseEvent&)
 {
-    processor.keyboardState.noteOff(kDrumChannel, drum::kPads[padIndex].note, 0.0f);
+    keyboard.noteOff(notemap::kDrumChannel, drum::kPads[padIndex].note, 0.0f);
 }

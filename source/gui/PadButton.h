@@ -1,15 +1,24 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class TumbaloProcessor;
+class PadSelection;
 
 // One cell of the pad grid: name, note and colour of its pad, a glow while the pad sounds. A click
 // selects the pad and strikes it, louder the higher up the click lands.
 class PadButton : public juce::Component, public juce::SettableTooltipClient
 {
 public:
-    PadButton(TumbaloProcessor& processor, int padIndex);
+    PadButton(PadSelection& selection, juce::MidiKeyboardState& keyboard, int padIndex);
+
+    void setSelected(bool shouldBeSelected);
+    bool isSelected() const noexcept { return selected; }
+
+    // Lights the glow for a strike at this velocity (0..1); fade() takes it down one editor tick at a time.
+    void showStrike(float velocity);
+    void fade();
+    float glowLevel() const noexcept { return glow; }
 
     void paint(juce::Graphics&) override;
     void mouseDown(const juce::MouseEvent&) override;
@@ -18,11 +27,12 @@ public:
     // Velocity of a press at height y in a cell of height h: 1 at the top, 0.35 at the bottom.
     static float velocityAt(int y, int height);
 
-    TumbaloProcessor& processor;
+private:
+    PadSelection& selection;
+    juce::MidiKeyboardState& keyboard;
     const int padIndex;
     bool selected = false;
-    float level = 0.0f; // the activity glow, 0..1
+    float glow = 0.0f; // 0..1
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PadButton)
 };

@@ -6,36 +6,49 @@
 
 #include <vector>
 
-class TumbaloProcessor;
-
-// The preview above the knobs: renders the selected pad offline whenever it or its settings
-// change, and draws the envelope, the pitch of oscillator 1, length and peak. Flashes on a strike.
+// The preview above the knobs: the strike of the shown pad rendered offline whenever the pad or
+// its settings change, reduced to columns and drawn as envelope, pitch of oscillator 1, length
+// and peak. The frame flashes in the pad's colour on a strike.
 class SoundDisplay : public juce::Component
 {
 public:
     static constexpr int kColumns = 520;
-    static constexpr double kSampleRate = 32000.0;
-    static constexpr int kMaxSamples = 96000; // 3 s
+    static constexpr float kSampleRate = 32000.0f;
+    static constexpr long kMaxSamples = 96000;        // 3 s
     static constexpr std::uint32_t kSeed = 0x51f15e; // equal settings, equal picture
 
-    explicit SoundDisplay(TumbaloProcessor& processor);
+    SoundDisplay();
 
-    // Re-renders when the selected pad or one of its settings changed; cheap otherwise.
-    void refresh();
+    // Shows pad `pad` with these settings; renders again only when either differs from what is shown.
+    void show(int pad, const drum::PadParams& params, const juce::String& kitName);
+
+    // Lights the frame up at once; fade() takes it down one editor tick at a time.
+    void flashStrike();
+    void fade();
+
     void paint(juce::Graphics&) override;
 
-    TumbaloProcessor* processor;
-    int shownPad = -1;
-    drum::PadParams shownParams;
-    std::vector<float> lows, highs, osc1Hz;
-    float lengthSeconds = 0.0f;
-    float peak = 0.0f;
-    float flash = 0.0f;
-    int renderCount = 0; // how many renders refresh has made
+    // What is shown: per column the lowest and highest sample and the last frequency of oscillator 1.
+    struct Picture
+    {
+        std::vector<float> lows, highs, osc1Hz;
+        float lengthSeconds = 0.0f;
+        float peak = 0.0f;
+    };
+    const Picture& picture() const noexcept { return shown; }
+    int shownPad() const noexcept { return pad; }
+    float flashLevel() const noexcept { return flash; }
+    int renderCount() const noexcept { return renders; }
 
 private:
     void render();
 
+    int pad = -1;
+    drum::PadParams params;
+    juce::String kit;
+    Picture shown;
+    float flash = 0.0f;
+    int renders = 0;
     std::vector<float> samples, frequencies;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SoundDisplay)

@@ -1,106 +1,79 @@
 #include "gui/TumbaloEditor.h"
 
+#include "dsp/FactoryKits.h"
+#include "dsp/PadParamTable.h"
+#include "gui/PadRandomizer.h"
+#include "gui/SlotEdges.h"
+#include "plugin/MidiNoteMap.h"
+#include "plugin/ParameterIds.h"
+#include "plugin/ParameterLayout.h"
+#include "plugin/TumbaloProcessor.h"
+
 namespace
 {
+using orvani::text;
 using P = drum::PadParam;
-using juce::String;
 
-String text(const char* utf8) { return String::fromUTF8(utf8); }
-
-struct ChoiceRowEntry
+struct PanelLayout
 {
-    const char* labels[4];
-    const char* tooltips[4]; // null where the label serves as tooltip
-    bool waveSymbols;
+    const char* title;
+    juce::Colour colour;
+    juce::Rectangle<int> bounds;
+    bool rowInHeaderBand; // the panel's choice row spans its header band
 };
 
-const ChoiceRowEntry kWaveRow { { "Sinus", "Dreieck", "Sägezahn", "Rechteck" },
-                         { "Sinus: rund und tief, die klassische Bassdrum",
-                           "Dreieck: etwas heller, gut fuer Snare-Felle und Toms", "Sägezahn: scharf und obertonreich",
-                           "Rechteck: hohl und hart, für Kuhglocke und Zaps" },
-                         true };
-const ChoiceRowEntry kWave2Row { { "Sinus", "Dreieck", "Sägezahn", "Rechteck" }, {}, true };
-const ChoiceRowEntry kNoiseRow { { "Weiß", "Metall", "Knistern", "Klatschen" },
-                          { "Weißes Rauschen, mit der Farbe dunkler oder heller",
-                            "Sechs schräg gestimmte Rechtecke: HiHats und Becken. Die Farbe verschiebt die Tonhöhe.",
-                            "Einzelne Knackser, mit der Farbe dichter oder dünner",
-                            "Mehrere schnelle Rauschstöße hintereinander, wie Händeklatschen" },
-                          false };
-const ChoiceRowEntry kFilterRow { { "Tiefpass", "Bandpass", "Hochpass" },
-                           { "Lässt die Tiefen durch", "Nur ein Band um den Cutoff", "Nimmt die Tiefen weg" },
-                           false };
-const ChoiceRowEntry kGroupRow { { "Aus", "A", "B", "C" },
-                          { "Keine Sperrgruppe",
-                            "Pads derselben Gruppe schneiden sich gegenseitig ab (z. B. HiHat zu und offen)",
-                            "Pads derselben Gruppe schneiden sich gegenseitig ab",
-                            "Pads derselben Gruppe schneiden sich gegenseitig ab" },
-                          false };
-
-juce::StringArray list(const char* const (&items)[4])
-{
-    juce::StringArray out;
-    for (const char* item : items)
-        if (item != nullptr)
-            out.add(text(item));
-    return out;
-}
-
-ChoiceButtons makeRow(const ChoiceRowEntry& row) { return ChoiceButtons(list(row.labels), list(row.tooltips), row.waveSymbols); }
-
-struct KnobEntry
-{
-    P param;
-    const char* name;
-    const char* help;
-};
-
-// The 23 knobs in order; the five settings with a choice row have none.
-const KnobEntry kKnobs[] = {
-    { P::pitch, "Tonhöhe", "Grundton von Oszillator 1" },
-    { P::pitchEnv, "Hülle", "Um wie viele Halbtöne der Ton beim Anschlag höher startet – der typische Bassdrum-Plopp" },
-    { P::pitchDecay, "Abfall", "Wie schnell die Tonhöhe auf den Grundton fällt" },
-    { P::oscLevel, "Pegel", "Lautstaerke der beiden Oszillatoren" },
-    { P::detune, "Verstimmung", "Abstand von Oszillator 2 zu Oszillator 1 in Halbtönen" },
-    { P::mix, "Mix", "Verhältnis Oszillator 1 zu Oszillator 2" },
-    { P::fm, "FM", "Oszillator 2 moduliert die Phase von Oszillator 1: von glockig bis metallisch" },
-    { P::ring, "Ring", "Ringmodulation der beiden Oszillatoren: unharmonisch, blechern" },
-    { P::noise, "Menge", "Lautstärke des Geräuschs" },
-    { P::noiseColour, "Farbe", "Links dunkel, rechts hell. Bei Metall die Tonlage, bei Knistern die Dichte." },
-    { P::noiseDecay, "Abfall", "Ausklingzeit des Geräuschs, unabhängig vom Ton – z. B. der Teppich der Snare" },
-    { P::click, "Klick", "Kurzer Impuls beim Anschlag, damit der Schlag durchsetzt" },
-    { P::cutoff, "Cutoff", "Grenzfrequenz des Filters" },
-    { P::resonance, "Resonanz", "Betonung an der Grenzfrequenz – weit aufgedreht pfeift das Filter" },
-    { P::filterEnv, "Hülle", "Wie weit das Filter beim Anschlag auf- (rechts) oder zugeht (links)" },
-    { P::filterDecay, "Abfall", "Wie schnell die Filterhülle zurückgeht" },
-    { P::attack, "Anstieg", "Einschwingzeit – bei Trommeln meist 0" },
-    { P::decay, "Abfall", "Ausklingzeit des Tons" },
-    { P::drive, "Verzerrung", "Sättigung bis Zerstörung – macht den Klang dichter und länger" },
-    { P::level, "Pegel", "Lautstärke des Pads" },
-    { P::pan, "Panorama", "Links oder rechts im Stereobild" },
-    { P::velocity, "Anschlag", "Wie stark die Anschlagstärke die Lautstärke ändert" },
-    { P::room, "Raum", "Wie viel dieses Pad in den gemeinsamen Raum schickt" },
+// The six framed sections in the order of drum::Panel, in design units.
+const PanelLayout kPanels[drum::kNumPanels] = {
+    { "OSZILLATOR 1", orvani::palette::orange, { 16, 322, 349, 156 }, true },
+    { "OSZILLATOR 2", orvani::palette::yellow, { 375, 322, 349, 156 }, true },
+    { "GERÄUSCH", orvani::palette::lightBlue, { 734, 322, 350, 156 }, true },
+    { "FILTER", orvani::palette::purple, { 16, 488, 381, 156 }, true },
+    { "VERSTÄRKER", orvani::palette::green, { 407, 488, 286, 156 }, false },
+    { "AUSGANG", orvani::palette::brightBlue, { 703, 488, 381, 156 }, false },
 };
 
 constexpr int kTimerHz = 30;
-constexpr float kGlowDecay = 0.84f, kFlashDecay = 0.85f, kFadeFloor = 0.02f;
+constexpr int kLowestKey = 36, kHighestKey = 96;       // C1, the first pad note, to C6, the last chromatic one
+constexpr float kPadStep = 1076.0f / drum::kNumPads;    // twelve cells from x 16 to 1084
+constexpr float kWhiteKeyWidth = 1068.0f / 36.0f;       // C1 to C6 fill the keyboard exactly
+
+// A row of buttons for a choice parameter, from its row of the parameter table.
+ChoiceButtons makeRow(P param)
+{
+    const auto& info = drum::padParamInfo(param);
+    juce::StringArray labels, tooltips;
+    for (int i = 0; i < info.choices->count; ++i)
+    {
+        labels.add(text(info.choices->names[i]));
+        if (info.choiceTooltips != nullptr)
+            tooltips.add(text(info.choiceTooltips[i]));
+    }
+    return ChoiceButtons(labels, tooltips, info.choices == &drum::kWaveChoices);
+}
+
+juce::String kitName(int kit) { return text(drum::kKitNames[kit]); }
 } // namespace
 
 TumbaloEditor::TumbaloEditor(TumbaloProcessor& p)
     : juce::AudioProcessorEditor(p),
-      processor(p),
+      processorRef(p),
       tooltipWindow(this, 600),
-      soundDisplay(p),
-      wave1Buttons(makeRow(kWaveRow)),
-      wave2Buttons(makeRow(kWave2Row)),
-      noiseTypeButtons(makeRow(kNoiseRow)),
-      filterTypeButtons(makeRow(kFilterRow)),
-      groupButtons(makeRow(kGroupRow)),
+      wave1Buttons(makeRow(P::wave1)),
+      wave2Buttons(makeRow(P::wave2)),
+      noiseTypeButtons(makeRow(P::noiseType)),
+      filterTypeButtons(makeRow(P::filterType)),
+      groupButtons(makeRow(P::group)),
       diceButton("Zufall"),
       resetButton(text("Zurücksetzen")),
-      keyboard(p.keyboardState, p)
+      keyboard(p.getKeyboardState(), p.getPadSelection())
 {
     setLookAndFeel(&lookAndFeel);
     addAndMakeVisible(content);
+
+    std::vector<EditorCanvas::Panel> frames;
+    for (const auto& panel : kPanels)
+        frames.push_back({ panel.bounds, text(panel.title), panel.colour });
+    content.setPanels(std::move(frames));
 
     const juce::URL website(TUMBALO_WEBSITE_URL);
     websiteButton.setURL(website);
@@ -110,31 +83,32 @@ TumbaloEditor::TumbaloEditor(TumbaloProcessor& p)
 
     addCaption(kitCaption, "KIT");
     for (int kit = 0; kit < drum::kNumKits; ++kit)
-        kitBox.addItem(text(drum::kKitNames[kit]), kit + 1);
+        kitBox.addItem(kitName(kit), kit + 1);
     kitBox.setTooltip(text("Werkskit laden. Überschreibt die Klänge aller zwölf Pads."));
     kitBox.onChange = [this] { kitChosen(); };
     content.addAndMakeVisible(kitBox);
 
+    auto& parameters = processorRef.getParameterState();
     addCaption(roomCaption, "RAUM");
     roomSlider.setSliderStyle(juce::Slider::LinearBar);
     roomSlider.setTooltip(text("Größe des gemeinsamen Raums. Wie viel jedes Pad hineinschickt, stellt „Raum“ im Ausgang ein."));
     content.addAndMakeVisible(roomSlider);
-    roomAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(processor.parameters, "roomSize", roomSlider);
+    roomAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(parameters, ids::roomSize, roomSlider);
 
     addCaption(gainCaption, text("LAUTSTÄRKE"));
     gainSlider.setSliderStyle(juce::Slider::LinearBar);
     gainSlider.setTooltip("Ausgangspegel");
     content.addAndMakeVisible(gainSlider);
-    gainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(processor.parameters, "gain", gainSlider);
+    gainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(parameters, ids::gain, gainSlider);
 
     hintLabel.setText(text("Pads nach General MIDI ab C1  ·  C3 bis C6 spielt das gewählte Pad chromatisch, C4 = Grundton"),
                       juce::dontSendNotification);
-    hintLabel.setColour(juce::Label::textColourId, juce::Colour(0xffa9bbd6));
+    hintLabel.setColour(juce::Label::textColourId, orvani::palette::greyBlue);
     hintLabel.setJustificationType(juce::Justification::centredRight);
     content.addAndMakeVisible(hintLabel);
 
     for (int pad = 0; pad < drum::kNumPads; ++pad)
-        content.addAndMakeVisible(pads.add(new PadButton(processor, pad)));
+        content.addAndMakeVisible(pads.add(new PadButton(p.getPadSelection(), p.getKeyboardState(), pad)));
 
     content.addAndMakeVisible(soundDisplay);
     for (auto* row : { &wave1Buttons, &wave2Buttons, &noiseTypeButtons, &filterTypeButtons, &groupButtons })
@@ -151,27 +125,29 @@ TumbaloEditor::TumbaloEditor(TumbaloProcessor& p)
     content.addAndMakeVisible(diceButton);
     content.addAndMakeVisible(resetButton);
 
-    for (const KnobEntry& knob : kKnobs)
-        addKnob(knob.param, text(knob.name), text(knob.help));
+    for (const auto& info : drum::kPadParamTable)
+        if (info.choices == nullptr)
+            addKnob(info.param);
 
-    keyboard.setAvailableRange(36, 96);
+    keyboard.setAvailableRange(kLowestKey, kHighestKey);
     keyboard.setOctaveForMiddleC(3);
     keyboard.setScrollButtonsVisible(false);
     keyboard.setKeyPressBaseOctave(5);
-    keyboard.setMidiChannel(10);
-    keyboard.setColour(juce::MidiKeyboardComponent::whiteNoteColourId, juce::Colour(0xfff4f8ff));
+    keyboard.setMidiChannel(notemap::kDrumChannel);
+    keyboard.setColour(juce::MidiKeyboardComponent::whiteNoteColourId, orvani::palette::keyWhite);
     keyboard.setColour(juce::MidiKeyboardComponent::blackNoteColourId, juce::Colour(0xff030a18));
-    keyboard.setColour(juce::MidiKeyboardComponent::keySeparatorLineColourId, juce::Colour(0x8c2f5f9e));
-    keyboard.setColour(juce::MidiKeyboardComponent::textLabelColourId, juce::Colour(0xff12386e));
+    keyboard.setColour(juce::MidiKeyboardComponent::keySeparatorLineColourId,
+                       orvani::palette::midBlue.withAlpha(static_cast<juce::uint8>(0x8c)));
+    keyboard.setColour(juce::MidiKeyboardComponent::textLabelColourId, orvani::palette::deepBlue);
     keyboard.setColour(juce::MidiKeyboardComponent::shadowColourId, juce::Colour(0x59000000));
     content.addAndMakeVisible(keyboard);
 
     // Hits from before the editor opened light nothing.
     for (int pad = 0; pad < drum::kNumPads; ++pad)
-        lastPadHits[pad] = processor.padHits[pad].load();
+        lastPadHits[pad] = processorRef.getPadActivity().hits(pad);
 
     content.sendLookAndFeelChange();
-    showPad(selectedPad());
+    showPad(processorRef.getPadSelection().current());
     timerCallback(); // selects the current kit in the box and renders the display
 
     setResizable(true, true);
@@ -183,11 +159,6 @@ TumbaloEditor::TumbaloEditor(TumbaloProcessor& p)
 
 TumbaloEditor::~TumbaloEditor() { setLookAndFeel(nullptr); }
 
-int TumbaloEditor::selectedPad() const
-{
-    return juce::jlimit(0, drum::kNumPads - 1, juce::roundToInt(processor.selectedPadValue->load()));
-}
-
 void TumbaloEditor::addCaption(juce::Label& label, const juce::String& captionText)
 {
     label.setText(captionText, juce::dontSendNotification);
@@ -195,101 +166,162 @@ void TumbaloEditor::addCaption(juce::Label& label, const juce::String& captionTe
     content.addAndMakeVisible(label);
 }
 
-void TumbaloEditor::addKnob(drum::PadParam param, const juce::String& name, const juce::String& help)
+void TumbaloEditor::addKnob(drum::PadParam param)
 {
+    const auto& info = drum::padParamInfo(param);
     auto knob = std::make_unique<Knob>();
     knob->param = param;
     knob->slider.setSliderStyle(juce::Slider::RotaryVerticalDrag);
     knob->slider.setTextBoxStyle(juce::Slider::TextBoxBelow, false, 84, 18);
-    knob->slider.setTooltip(help);
+    knob->slider.setTooltip(text(info.tooltip));
     knob->slider.setRotaryParameters(1.25f * juce::MathConstants<float>::pi, 2.75f * juce::MathConstants<float>::pi, true);
     content.addAndMakeVisible(knob->slider);
-    knob->label.setText(name, juce::dontSendNotification);
+    knob->label.setText(text(info.label), juce::dontSendNotification);
     knob->label.setJustificationType(juce::Justification::centred);
     content.addAndMakeVisible(knob->label);
     knobs.push_back(std::move(knob));
 }
 
-void TumbaloEditor::kitChosen()
+ChoiceButtons& TumbaloEditor::rowFor(drum::PadParam param)
 {
-    const int id = kitBox.getSelectedId();
-    // A selection that only mirrors the processor never reloads the kit.
-    if (id > 0 && id - 1 != processor.getCurrentKit())
-        processor.loadKit(id - 1);
+    const std::pair<P, ChoiceButtons*> rows[] = { { P::wave1, &wave1Buttons },
+                                                  { P::wave2, &wave2Buttons },
+                                                  { P::noiseType, &noiseTypeButtons },
+                                                  { P::filterType, &filterTypeButtons },
+                                                  { P::group, &groupButtons } };
+    for (const auto& [rowParam, row] : rows)
+        if (rowParam == param)
+            return *row;
+    jassertfalse; // every choice parameter has its row
+    return groupButtons;
+}
+
+void TumbaloEditor::resized()
+{
+    const float scale = static_cast<float>(getWidth()) / static_cast<float>(kDesignWidth);
+    content.setBounds(0, 0, kDesignWidth, kDesignHeight);
+    // A host may size the editor to nothing before showing it. A zero scale has no inverse (mouse
+    // positions could not be mapped back), so the content keeps its last scale until there is room.
+    if (scale > 0.0f)
+        content.setTransform(juce::AffineTransform::scale(scale));
+
+    websiteButton.setBounds(18, 8, 350, 92);
+    kitCaption.setBounds(600, 12, 80, 30);
+    kitBox.setBounds(690, 12, 392, 30);
+    roomCaption.setBounds(600, 50, 80, 24);
+    roomSlider.setBounds(690, 50, 170, 24);
+    gainCaption.setBounds(866, 50, 96, 24);
+    gainSlider.setBounds(968, 50, 114, 24);
+    hintLabel.setBounds(440, 80, 642, 22);
+    for (int i = 0; i < pads.size(); ++i)
+        pads[i]->setBounds(16 + juce::roundToInt(static_cast<float>(i) * kPadStep), 112, 82, 88);
+    soundDisplay.setBounds(16, 208, 1068, 104);
+
+    for (int panel = 0; panel < drum::kNumPanels; ++panel)
+        layoutPanel(panel);
+    groupCaption.setBounds(415, 516, 62, 24); // the group row sits in the amplifier's header band
+    groupButtons.setBounds(483, 516, 198, 24);
+    diceButton.setBounds(715, 516, 178, 24); // and the dice and reset pair in the output's
+    resetButton.setBounds(893, 516, 179, 24);
+    keyboard.setBounds(16, 654, 1068, 132);
+    keyboard.setKeyWidth(kWhiteKeyWidth);
+}
+
+// The panel's knobs side by side in equal slots, in table order, under its header band.
+void TumbaloEditor::layoutPanel(int index)
+{
+    const auto& panel = kPanels[index];
+    const int x = panel.bounds.getX(), y = panel.bounds.getY(), w = panel.bounds.getWidth();
+
+    std::vector<Knob*> inPanel;
+    for (auto& knob : knobs)
+        if (static_cast<int>(drum::padParamInfo(knob->param).panel) == index)
+            inPanel.push_back(knob.get());
+    for (const auto& info : drum::kPadParamTable)
+        if (info.choices != nullptr && static_cast<int>(info.panel) == index && panel.rowInHeaderBand)
+            rowFor(info.param).setBounds(x + 12, y + 28, w - 24, 24);
+
+    if (inPanel.empty())
+        return;
+    const float slot = static_cast<float>(w - 8) / static_cast<float>(inPanel.size());
+    for (std::size_t d = 0; d < inPanel.size(); ++d)
+    {
+        const int a = slotEdge(static_cast<int>(d), slot), b = slotEdge(static_cast<int>(d) + 1, slot);
+        inPanel[d]->label.setBounds(x + 4 + a, y + 58, b - a, 16);
+        inPanel[d]->slider.setBounds(x + 8 + a, y + 74, b - a - 8, 78);
+    }
 }
 
 void TumbaloEditor::showPad(int pad)
 {
     currentPad = pad;
     for (int i = 0; i < pads.size(); ++i)
-    {
-        auto* cell = pads[i];
-        if (cell->selected != (i == pad))
-        {
-            cell->selected = (i == pad);
-            cell->repaint();
-        }
-    }
+        pads[i]->setSelected(i == pad);
+
+    auto& parameters = processorRef.getParameterState();
     for (auto& knob : knobs)
     {
         knob->attachment.reset();
         knob->attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(
-            processor.parameters, TumbaloProcessor::padParamId(pad, knob->param), knob->slider);
+            parameters, padParamId(pad, knob->param), knob->slider);
     }
-    const std::pair<ChoiceButtons*, P> rows[] = { { &wave1Buttons, P::wave1 },
-                                                  { &wave2Buttons, P::wave2 },
-                                                  { &noiseTypeButtons, P::noiseType },
-                                                  { &filterTypeButtons, P::filterType },
-                                                  { &groupButtons, P::group } };
-    for (const auto& [row, param] : rows)
-        if (auto* parameter = processor.padParameter(pad, param))
-            row->bind(*parameter);
+    for (const auto& info : drum::kPadParamTable)
+        if (info.choices != nullptr)
+            if (auto* parameter = processorRef.getPadParameters().parameter(pad, info.param))
+                rowFor(info.param).bind(*parameter);
     keyboard.repaint();
-    soundDisplay.refresh();
+    soundDisplay.show(pad, processorRef.getPadParameters().record(pad), kitName(processorRef.getCurrentKit()));
 }
 
 void TumbaloEditor::timerCallback()
 {
-    const int pad = selectedPad();
+    const int pad = processorRef.getPadSelection().current();
     if (pad != currentPad)
         showPad(pad);
 
+    const auto& activity = processorRef.getPadActivity();
     for (int i = 0; i < drum::kNumPads; ++i)
     {
-        auto* cell = pads[i];
-        const int hits = processor.padHits[i].load();
-        if (hits != lastPadHits[i])
+        const int hits = activity.hits(i);
+        if (hits == lastPadHits[i])
         {
-            // The velocity is stored before the counter: it belongs to this hit or a later one.
-            lastPadHits[i] = hits;
-            cell->level = 0.45f + 0.55f * processor.padVelocity[i].load();
-            cell->repaint();
-            if (i == pad)
-            {
-                soundDisplay.flash = 1.0f;
-                soundDisplay.repaint();
-            }
+            pads[i]->fade();
+            continue;
         }
-        else if (cell->level > 0.0f)
-        {
-            cell->level *= kGlowDecay;
-            if (cell->level < kFadeFloor)
-                cell->level = 0.0f;
-            cell->repaint();
-        }
+        lastPadHits[i] = hits;
+        pads[i]->showStrike(activity.lastVelocity(i));
+        if (i == pad)
+            soundDisplay.flashStrike();
     }
+    soundDisplay.fade();
 
-    if (soundDisplay.flash > 0.0f)
-    {
-        soundDisplay.flash *= kFlashDecay;
-        if (soundDisplay.flash < kFadeFloor)
-            soundDisplay.flash = 0.0f;
-        soundDisplay.repaint();
-    }
-
-    soundDisplay.refresh();
-
-    const int kit = processor.getCurrentKit();
+    const int kit = processorRef.getCurrentKit();
+    soundDisplay.show(pad, processorRef.getPadParameters().record(pad), kitName(kit));
     if (kitBox.getSelectedId() != kit + 1)
         kitBox.setSelectedId(kit + 1, juce::dontSendNotification);
+}
+
+void TumbaloEditor::kitChosen()
+{
+    const int id = kitBox.getSelectedId();
+    // A selection that only mirrors the processor never reloads the kit.
+    if (id > 0 && id - 1 != processorRef.getCurrentKit())
+        processorRef.loadKit(id - 1);
+}
+
+void TumbaloEditor::randomizePad()
+{
+    const int pad = processorRef.getPadSelection().current();
+    auto& padParameters = processorRef.getPadParameters();
+    padParameters.apply(pad, rollPad(random, padParameters.record(pad)));
+    // Play the new sound once; the processor picks it up with the settings just written.
+    auto& keyboardState = processorRef.getKeyboardState();
+    keyboardState.noteOn(notemap::kDrumChannel, drum::kPads[pad].note, 0.9f);
+    keyboardState.noteOff(notemap::kDrumChannel, drum::kPads[pad].note, 0.0f);
+}
+
+void TumbaloEditor::resetPad()
+{
+    const int pad = processorRef.getPadSelection().current();
+    processorRef.getPadParameters().apply(pad, drum::factoryPad(processorRef.getCurrentKit(), pad));
 }

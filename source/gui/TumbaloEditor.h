@@ -1,21 +1,24 @@
 #pragma once
 
+#include "dsp/PadCatalogue.h"
 #include "dsp/PadParams.h"
 #include "gui/ChoiceButtons.h"
 #include "gui/DrumKeyboard.h"
+#include "gui/EditorCanvas.h"
 #include "gui/OrvaniLookAndFeel.h"
 #include "gui/PadButton.h"
 #include "gui/SoundDisplay.h"
-#include "plugin/TumbaloProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <initializer_list>
 #include <memory>
 #include <vector>
 
+class TumbaloProcessor;
+
 // The plug-in's editor: every control of the interface, bound to the selected pad, kept in step
-// with the processor by a 30 Hz poll. It paints nothing itself; Content does, at the design size.
+// with the processor by a 30 Hz poll. It paints nothing itself; the canvas does, at the design
+// size, scaled to the window.
 class TumbaloEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
@@ -27,10 +30,12 @@ public:
 
     void paint(juce::Graphics&) override {}
     void resized() override;
+
+    // One poll: follows the selected pad and the kit, lights struck pads, refreshes the preview.
     void timerCallback() override;
 
-    // Binds the knobs and choice rows to pad `pad` (0..11).
-    void showPad(int pad);
+private:
+    friend class TumbaloEditorTestAccess; // the tests drive the children as a user would
 
     struct Knob
     {
@@ -40,34 +45,20 @@ public:
         std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     };
 
-    struct Panel
-    {
-        juce::Rectangle<int> bounds;
-        juce::String title;
-        juce::Colour colour;
-    };
+    void addCaption(juce::Label& label, const juce::String& text);
+    void addKnob(drum::PadParam param);
+    ChoiceButtons& rowFor(drum::PadParam param);
+    void layoutPanel(int index);
+    void showPad(int pad);
+    void kitChosen();
+    void randomizePad();
+    void resetPad();
 
-    class Content : public juce::Component
-    {
-    public:
-        Content();
-        void paint(juce::Graphics&) override;
-
-        std::unique_ptr<juce::Drawable> badge;
-        std::vector<Panel> panels;
-    };
-
-#if defined(__clang__)
- #pragma clang diagnostic push
- #pragma clang diagnostic ignored "-Wshadow-field"
-#endif
-    TumbaloProcessor& processor; // the base's processor, with its own type
-#if defined(__clang__)
- #pragma clang diagnostic pop
-#endif
+    TumbaloProcessor& processorRef;
     OrvaniLookAndFeel lookAndFeel;
     juce::TooltipWindow tooltipWindow;
-    Content content;
+    juce::Random random; // for "Zufall"
+    EditorCanvas content;
     juce::HyperlinkButton websiteButton;
     juce::Label kitCaption, roomCaption, gainCaption, hintLabel, groupCaption;
     juce::ComboBox kitBox;
@@ -81,16 +72,6 @@ public:
     DrumKeyboard keyboard;
     int currentPad = -1;
     int lastPadHits[drum::kNumPads] {};
-
-private:
-    void addCaption(juce::Label& label, const juce::String& text);
-    void addKnob(drum::PadParam param, const juce::String& name, const juce::String& help);
-    void layoutPanel(int index, juce::Rectangle<int> bounds, juce::Component* header,
-                     std::initializer_list<drum::PadParam> params);
-    void kitChosen();
-    int selectedPad() const;
-    void randomizePad();
-    void resetPad();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TumbaloEditor)
 };

@@ -1,6 +1,6 @@
 #include "plugin/MidiNoteMap.h"
 
-#include "dsp/PadParams.h"
+#include "dsp/PadCatalogue.h"
 
 #include <cmath>
 
@@ -26,7 +26,6 @@ constexpr DrumNote kDrumNotes[] = {
 
 constexpr int kLowestChromatic = 60; // C3
 constexpr int kHighestChromatic = 96; // C6
-constexpr int kOwnPitchNote = 72;    // C4 plays the pad at its own pitch
 } // namespace
 
 Target targetOf(int note)

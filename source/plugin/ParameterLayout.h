@@ -4,16 +4,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <functional>
+// The host's parameters: "pad", "roomSize", "gain", then one group of 28 per pad, every pad
+// parameter made from its row of the pad parameter table.
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-// The description of one per-pad parameter: name, range, value text or choices.
-struct Spec
-{
-    juce::String name;
-    juce::NormalisableRange<float> range;
-    std::function<juce::String(float, int)> toText; // empty for choice parameters
-    juce::StringArray choices;                      // non-empty exactly for choice parameters
-    std::function<float(const juce::String&)> fromText; // reads toText's texts back; empty for choices
-};
-
-Spec specFor(drum::PadParam param);
+// "p<pad + 1>_<id>", as hosts store it.
+juce::String padParamId(int pad, drum::PadParam param);

@@ -1,7 +1,10 @@
 #include "plugin/TumbaloProcessor.h"
 
+#include "dsp/FactoryKits.h"
 #include "gui/TumbaloEditor.h"
-#include "plugin/MidiNoteMap.h"
+#include "plugin/ParameterIds.h"
+#include "plugin/ParameterLayout.h"
+#include "plugin/StateBlock.h"
 
 #include <cmath>
 
@@ -9,22 +12,44 @@ namespace
 {
 constexpr double kGainRampSeconds = 0.02;
 constexpr float kOutputHeadroom = 0.6f; // the soft clip starts well below full scale
+const juce::Identifier kKitProperty(ids::kitProperty);
+
+// 0 at -100 dB and below.
+float gainFactor(float decibels) { return decibels > -100.0f ? std::pow(10.0f, decibels / 20.0f) : 0.0f; }
+
+// Equal, or apart by no more than float rounding; exact equality for infinities and NaN.
+bool approximatelyEqual(float a, float b)
+{
+    if (!std::isfinite(a) || !std::isfinite(b))
+        return a == b;
+    const float difference = std::fabs(a - b);
+    return difference <= std::numeric_limits<float>::min()
+        || difference <= std::numeric_limits<float>::epsilon() * std::max(std::fabs(a), std::fabs(b));
+}
+
+juce::Reverb::Parameters roomSettings(float roomSize)
+{
+    juce::Reverb::Parameters settings;
+    settings.roomSize = 0.3f + 0.65f * roomSize;
+    settings.damping = 0.45f;
+    settings.wetLevel = 0.9f;
+    settings.dryLevel = 0.0f; // the dry sound is the processor's own sum
+    settings.width = 1.0f;
+    settings.freezeMode = 0.0f;
+    return settings;
+}
 } // namespace
 
 TumbaloProcessor::TumbaloProcessor()
     : AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters(*this, nullptr, "TUMBALO", createLayout())
+      parameters(*this, nullptr, ids::stateType, createParameterLayout()),
+      padParameters(parameters),
+      padSelection(parameters),
+      roomSizeValue(parameters.getRawParameterValue(ids::roomSize)),
+      gainValue(parameters.getRawParameterValue(ids::gain))
 {
     masterGain.setCurrentAndTargetValue(0.0f);
-
-    for (int pad = 0; pad < drum::kNumPads; ++pad)
-        for (int i = 0; i < drum::kNumPadParams; ++i)
-            padValues[pad][i] = parameters.getRawParameterValue(padParamId(pad, drum::padParamAt(i)));
-    selectedPadValue = parameters.getRawParameterValue("pad");
-    roomSizeValue = parameters.getRawParameterValue("roomSize");
-    gainValue = parameters.getRawParameterValue("gain");
-
-    parameters.state.setProperty("kit", 0, nullptr);
+    parameters.state.setProperty(kKitProperty, 0, nullptr);
 }
 
 const juce::String TumbaloProcessor::getName() const { return "Tumbalo Oase"; }
@@ -35,10 +60,7 @@ bool TumbaloProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
     return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
 }
 
-juce::AudioProcessorEditor* TumbaloProcessor::createEditor()
-{
-    return new TumbaloEditor(*this);
-}
+juce::AudioProcessorEditor* TumbaloProcessor::createEditor() { return new TumbaloEditor(*this); }
 
 void TumbaloProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
@@ -55,6 +77,23 @@ void TumbaloProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
     masterGain.setCurrentAndTargetValue(gainFactor(gainValue->load()));
     keyboardState.reset();
     updateParameters();
+}
+
+void TumbaloProcessor::updateParameters()
+{
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+        engine.pads[pad] = padParameters.record(pad);
+
+    const float roomSize = roomSizeValue->load();
+    if (!approximatelyEqual(roomSize, lastRoomSize))
+    {
+        lastRoomSize = roomSize;
+        reverb.setParameters(roomSettings(roomSize));
+    }
+
+    const float target = gainFactor(gainValue->load());
+    if (!approximatelyEqual(target, masterGain.getTargetValue()))
+        masterGain.setTargetValue(target);
 }
 
 void TumbaloProcessor::renderSegment(float* left, float* right, float* room, int from, int to)
@@ -101,15 +140,12 @@ void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
         const auto message = event.getMessage();
         if (message.isNoteOn())
         {
-            const auto target = notemap::targetOf(message.getNoteNumber());
-            if (target.pad == notemap::kIgnored)
+            const auto strike = padSelection.strikeFor(message.getNoteNumber());
+            if (strike.pad < 0)
                 continue;
-            const int pad = target.pad == notemap::kSelectedPad ? juce::jlimit(0, drum::kNumPads - 1, engine.selectedPad)
-                                                                : target.pad;
             const float velocity = static_cast<float>(message.getVelocity()) / 127.0f;
-            engine.trigger(pad, velocity, target.pitchRatio);
-            padVelocity[pad].store(velocity);
-            padHits[pad].fetch_add(1);
+            engine.trigger(strike.pad, velocity, strike.pitchRatio);
+            padActivity.recordStrike(strike.pad, velocity);
         }
         else if (message.isController()
                  && (message.getControllerNumber() == 120 || message.getControllerNumber() == 121))
@@ -145,4 +181,32 @@ void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     }
 
     midi.clear(); // nothing goes out
+}
+
+void TumbaloProcessor::loadKit(int kit)
+{
+    const int k = juce::jlimit(0, drum::kNumKits - 1, kit);
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+        padParameters.apply(pad, drum::factoryPad(k, pad));
+    parameters.state.setProperty(kKitProperty, k, nullptr);
+}
+
+int TumbaloProcessor::getCurrentKit() const
+{
+    const int kit = parameters.state.getProperty(kKitProperty, 0);
+    return juce::jlimit(0, drum::kNumKits - 1, kit);
+}
+
+const juce::String TumbaloProcessor::getProgramName(int index)
+{
+    if (index < 0 || index >= drum::kNumKits)
+        return {};
+    return juce::String::fromUTF8(drum::kKitNames[index]);
+}
+
+void TumbaloProcessor::getStateInformation(juce::MemoryBlock& destData) { stateblock::write(parameters, destData); }
+
+void TumbaloProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    stateblock::read(parameters, data, sizeInBytes);
 }

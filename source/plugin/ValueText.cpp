@@ -10,18 +10,23 @@ namespace
 {
 juce::String rounded(float value) { return juce::String(static_cast<juce::int64>(std::llround(value))); }
 
-juce::String fixed(float value, int decimals) { return juce::String(value, decimals); }
-
-// Six significant digits, fixed or scientific as printf's %g chooses, trailing zeros removed;
-// independent of the host's locale.
-juce::String general(float value)
+// Through a stream of our own in the classic locale: the framework's number texts follow the
+// process-wide locale, which a host may have set to one with a decimal comma.
+juce::String classicText(float value, int decimals, bool fixedPoint)
 {
     std::ostringstream out;
     out.imbue(std::locale::classic());
-    out.precision(6);
+    if (fixedPoint)
+        out.setf(std::ios_base::fixed);
+    out.precision(decimals);
     out << static_cast<double>(value);
     return juce::String(out.str());
 }
+
+juce::String fixed(float value, int decimals) { return classicText(value, decimals, true); }
+
+// Six significant digits, fixed or scientific as printf's %g chooses, trailing zeros removed.
+juce::String general(float value) { return classicText(value, 6, false); }
 
 // A sign of its own in front of the magnitude: "+", the typographic minus, or nothing near zero.
 juce::String sign(float value)
@@ -75,10 +80,14 @@ juce::String decibelText(float value, int) { return fixed(value, 1) + " dB"; }
 
 namespace
 {
-// The text with the typographic minus as ASCII, trimmed and lower-cased.
+// The text with the typographic minus as ASCII and a decimal comma as a point, trimmed and
+// lower-cased.
 juce::String normalised(const juce::String& text)
 {
-    return text.replace(juce::String(juce::CharPointer_UTF8("\xe2\x88\x92")), "-").trim().toLowerCase();
+    return text.replace(juce::String(juce::CharPointer_UTF8("\xe2\x88\x92")), "-")
+        .replaceCharacter(',', '.')
+        .trim()
+        .toLowerCase();
 }
 
 // The first number in the text, with its sign.
@@ -147,5 +156,23 @@ juce::String panText(float value, int)
     if (magnitude < 0.02f)
         return "Mitte";
     return juce::String(value < 0.0f ? "L " : "R ") + rounded(magnitude * 100.0f);
+}
+
+UnitTexts textsFor(drum::Unit unit)
+{
+    switch (unit)
+    {
+        case drum::Unit::hertz: return { hertzText, hertzValue };
+        case drum::Unit::semitones: return { semitoneText, semitoneValue };
+        case drum::Unit::seconds: return { secondsText, secondsValue };
+        case drum::Unit::percent: return { percentText, percentValue };
+        case drum::Unit::mix: return { mixText, mixValue };
+        case drum::Unit::colour: return { colourText, colourValue };
+        case drum::Unit::octaves: return { octaveText, octaveValue };
+        case drum::Unit::decibels: return { decibelText, decibelValue };
+        case drum::Unit::pan: return { panText, panValue };
+        case drum::Unit::choice: break;
+    }
+    return { nullptr, nullptr };
 }
 } // namespace valuetext

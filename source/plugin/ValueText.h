@@ -1,9 +1,12 @@
 #pragma once
 
+#include "dsp/PadParamTable.h"
+
 #include <juce_core/juce_core.h>
 
 // Value-to-text conversions of the parameters, one per unit. Each takes the value in the
 // parameter's own units and a maximum length (ignored), as the framework's attributes expect.
+// Texts and readers use a decimal point whatever the process-wide locale: a host may set one.
 namespace valuetext
 {
 juce::String percentText(float value, int maxLength);
@@ -17,7 +20,7 @@ juce::String decibelText(float value, int maxLength);
 juce::String panText(float value, int maxLength);
 
 // The way back: each reads its own texts (and plain numbers) into a value in the parameter's units.
-// Units are optional; both minus signs are understood.
+// Units are optional; both minus signs and a decimal comma are understood.
 float percentValue(const juce::String& text);
 float hertzValue(const juce::String& text);
 float semitoneValue(const juce::String& text);
@@ -27,4 +30,13 @@ float colourValue(const juce::String& text);
 float octaveValue(const juce::String& text);
 float decibelValue(const juce::String& text);
 float panValue(const juce::String& text);
+
+struct UnitTexts
+{
+    juce::String (*toText)(float value, int maxLength);
+    float (*fromText)(const juce::String& text);
+};
+
+// The text and the reader of a unit; both null for choices, which show their names.
+UnitTexts textsFor(drum::Unit unit);
 } // namespace valuetext

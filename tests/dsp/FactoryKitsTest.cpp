@@ -1,6 +1,7 @@
 #include "Measure.h"
 
 #include "dsp/FactoryKits.h"
+#include "dsp/PadParamTable.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ TEST(FactoryKits, ResultingValuesOfTheKitRules)
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(valueOf(c.kit, c.pad, c.field), c.expected)
-            << "kit " << c.kit << " pad " << c.pad << " " << drum::kPadParamIds[drum::indexOf(c.field)];
+            << "kit " << c.kit << " pad " << c.pad << " " << drum::kPadParamTable[drum::indexOf(c.field)].id;
 }
 
 TEST(FactoryKits, KitsChangeOnlyTheFieldsTheirRulesName)

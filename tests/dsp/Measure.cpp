@@ -7,20 +7,15 @@ namespace measure
 Render renderVoice(const drum::PadParams& params, float sampleRate, long maxSamples, float velocity,
                    float pitchRatio, std::uint32_t seed)
 {
-    drum::Voice voice;
-    voice.sampleRate = sampleRate;
-    voice.start(0, params, velocity, pitchRatio, seed, 1);
     Render out;
-    for (long i = 0; i < maxSamples && voice.active; ++i)
-    {
-        float l, r, s;
-        voice.nextSample(l, r, s);
-        out.left.push_back(l);
-        out.right.push_back(r);
-        out.room.push_back(s);
-        out.frequency1.push_back(voice.frequency1);
-    }
-    out.ended = !voice.active;
+    const auto length = drum::renderStrike(params, { sampleRate, velocity, pitchRatio, seed }, maxSamples,
+                                           [&out](float l, float r, float s, const drum::Voice& voice) {
+                                               out.left.push_back(l);
+                                               out.right.push_back(r);
+                                               out.room.push_back(s);
+                                               out.frequency1.push_back(voice.frequency1);
+                                           });
+    out.ended = length.ended;
     return out;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dsp/OfflineStrike.h"
 #include "dsp/PadParams.h"
-#include "dsp/Voice.h"
 
 #include <cstdint>
 #include <vector>
@@ -9,7 +9,7 @@
 // Small helpers shared by the sound engine tests: rendering a voice and measuring what came out.
 namespace measure
 {
-constexpr std::uint32_t kFirstSeed = 3279777354u; // what the engine hands its first strike
+using drum::kFirstSeed;
 
 struct Render
 {

@@ -1,3 +1,5 @@
+#include "dsp/PadCatalogue.h"
+#include "dsp/PadParamTable.h"
 #include "dsp/PadParams.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +30,8 @@ TEST(PadParams, AnySingleFieldChangeByTheSmallestStepMakesRecordsUnequal)
         PadParams changed;
         const float v = drum::fieldValue(changed, p);
         drum::setFieldValue(changed, p, isIntegerField(p) ? v + 1.0f : std::nextafter(v, 1e9f));
-        EXPECT_FALSE(changed == PadParams{}) << drum::kPadParamIds[i];
-        EXPECT_FALSE(PadParams{} == changed) << drum::kPadParamIds[i];
+        EXPECT_FALSE(changed == PadParams{}) << drum::kPadParamTable[i].id;
+        EXPECT_FALSE(PadParams{} == changed) << drum::kPadParamTable[i].id;
     }
 }
 
@@ -66,7 +68,7 @@ TEST(PadParams, FieldAccessRoundTripsEveryField)
         PadParams record;
         const float value = isIntegerField(p) ? 2.0f : 0.123f;
         drum::setFieldValue(record, p, value);
-        EXPECT_EQ(drum::fieldValue(record, p), value) << drum::kPadParamIds[i];
+        EXPECT_EQ(drum::fieldValue(record, p), value) << drum::kPadParamTable[i].id;
         // Only that field moved.
         PadParams expected;
         drum::setFieldValue(expected, p, value);
@@ -98,9 +100,9 @@ TEST(PadParams, IdsAreTheSavedStateSuffixesInRecordOrder)
                                "filterEnv",  "filterDecay", "attack",   "decay",      "drive",    "group",
                                "level",      "pan",       "velocity",   "room" };
     for (int i = 0; i < drum::kNumPadParams; ++i)
-        EXPECT_STREQ(drum::kPadParamIds[i], expected[i]);
-    EXPECT_STREQ(drum::kPadParamIds[drum::indexOf(PadParam::noiseColour)], "noiseColour");
-    EXPECT_STREQ(drum::kPadParamIds[drum::indexOf(PadParam::room)], "room");
+        EXPECT_STREQ(drum::kPadParamTable[i].id, expected[i]);
+    EXPECT_STREQ(drum::kPadParamTable[drum::indexOf(PadParam::noiseColour)].id, "noiseColour");
+    EXPECT_STREQ(drum::kPadParamTable[drum::indexOf(PadParam::room)].id, "room");
 }
 
 TEST(PadParams, PadsAndKitsTables)

@@ -2,6 +2,7 @@
 // implementation: 0.1 s of left, right, room and oscillator 1 frequency per pad, and each
 // voice's full length.
 #include "dsp/FactoryKits.h"
+#include "dsp/PadParamTable.h"
 #include "dsp/Voice.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ drum::PadParams recordFrom(const std::map<std::string, double>& values)
 {
     drum::PadParams p;
     for (int i = 0; i < drum::kNumPadParams; ++i)
-        drum::setFieldValue(p, drum::padParamAt(i), static_cast<float>(values.at(drum::kPadParamIds[i])));
+        drum::setFieldValue(p, drum::padParamAt(i), static_cast<float>(values.at(drum::kPadParamTable[i].id)));
     return p;
 }
 } // namespace

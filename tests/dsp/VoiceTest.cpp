@@ -2,6 +2,7 @@
 #include "Measure.h"
 
 #include "dsp/FactoryKits.h"
+#include "dsp/PadParamTable.h"
 #include "dsp/Voice.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +104,7 @@ TEST(Voice, EdgeRecordsMatchTheLiteralTranscription)
     for (const auto& c : cases)
         for (float rate : { 8000.0f, 48000.0f, 192000.0f })
         {
-            SCOPED_TRACE(testing::Message() << drum::kPadParamIds[drum::indexOf(c.field)] << " = " << c.value
+            SCOPED_TRACE(testing::Message() << drum::kPadParamTable[drum::indexOf(c.field)].id << " = " << c.value
                                             << " at " << rate);
             expectIdentical(withField(base, c.field, c.value), rate, 0.7f, 1.5f, static_cast<long>(rate));
         }

@@ -64,14 +64,14 @@ TEST(ChoiceButtons, ClicksSetTheParameterAsOneGestureAndTheLitButtonDoesNothing)
 {
     TumbaloProcessor processor;
     ChoiceButtons row({ "Tiefpass", "Bandpass", "Hochpass" }, { "weich" }, false);
-    auto& parameter = *processor.parameters.getParameter("p2_filterType");
+    auto& parameter = *processor.getParameterState().getParameter("p2_filterType");
     row.bind(parameter);
     EXPECT_EQ(litButtons(row), std::vector<int> { 2 }); // Rimshot's high-pass
 
     GestureCounter counter;
     parameter.addListener(&counter);
     row.button(0).onClick();
-    EXPECT_EQ(processor.parameters.getRawParameterValue("p2_filterType")->load(), 0.0f);
+    EXPECT_EQ(processor.getParameterState().getRawParameterValue("p2_filterType")->load(), 0.0f);
     EXPECT_EQ(counter.gestures, 1);
     EXPECT_EQ(litButtons(row), std::vector<int> { 0 });
 
@@ -96,12 +96,12 @@ TEST(ChoiceButtons, RebindingFollowsOnlyTheNewParameterAndUnboundClicksDoNothing
     TumbaloProcessor processor;
     ChoiceButtons row(juce::StringArray::fromTokens(juce::String::fromUTF8("Sinus Dreieck Sägezahn Rechteck"), false), {}, true);
     row.button(3).onClick(); // not bound yet
-    row.bind(*processor.parameters.getParameter("p1_wave1"));
-    row.bind(*processor.parameters.getParameter("p5_wave1")); // Zap: square
+    row.bind(*processor.getParameterState().getParameter("p1_wave1"));
+    row.bind(*processor.getParameterState().getParameter("p5_wave1")); // Zap: square
     EXPECT_EQ(litButtons(row), std::vector<int> { 3 });
     row.button(1).onClick();
-    EXPECT_EQ(processor.parameters.getRawParameterValue("p5_wave1")->load(), 1.0f);
-    EXPECT_EQ(processor.parameters.getRawParameterValue("p1_wave1")->load(), 0.0f);
+    EXPECT_EQ(processor.getParameterState().getRawParameterValue("p5_wave1")->load(), 1.0f);
+    EXPECT_EQ(processor.getParameterState().getRawParameterValue("p1_wave1")->load(), 0.0f);
 }
 
 TEST(ChoiceButtons, ButtonsShareTheWidthWithoutGaps)
@@ -152,29 +152,29 @@ TEST_F(PadButtonTest, VelocityFollowsTheHeightOfThePress)
 TEST_F(PadButtonTest, PressSelectsAndStrikesReleaseLetsGo)
 {
     processor.prepareToPlay(48000.0, 512);
-    PadButton cell(processor, 2);
+    PadButton cell(processor.getPadSelection(), processor.getKeyboardState(), 2);
     cell.setSize(80, 70);
 
     cell.mouseDown(pressAt(cell, 69)); // the last row: the softest strike
-    EXPECT_EQ(processor.parameters.getRawParameterValue("pad")->load(), 2.0f) << "selected on the press";
-    EXPECT_TRUE(processor.keyboardState.isNoteOn(10, 38));
+    EXPECT_EQ(processor.getParameterState().getRawParameterValue("pad")->load(), 2.0f) << "selected on the press";
+    EXPECT_TRUE(processor.getKeyboardState().isNoteOn(10, 38));
 
     juce::AudioBuffer<float> buffer(2, 512);
     juce::MidiBuffer midi;
     processor.processBlock(buffer, midi);
-    EXPECT_EQ(processor.padHits[2].load(), 1);
+    EXPECT_EQ(processor.getPadActivity().hits(2), 1);
     const float expected = static_cast<float>(juce::roundToInt((1.0f - 0.65f * 69.0f / 70.0f) * 127.0f)) / 127.0f;
-    EXPECT_NEAR(processor.padVelocity[2].load(), expected, 1e-6f);
+    EXPECT_NEAR(processor.getPadActivity().lastVelocity(2), expected, 1e-6f);
 
     cell.mouseUp(pressAt(cell, 69));
-    EXPECT_FALSE(processor.keyboardState.isNoteOn(10, 38));
+    EXPECT_FALSE(processor.getKeyboardState().isNoteOn(10, 38));
     processor.processBlock(buffer, midi);
-    EXPECT_EQ(processor.padHits[2].load(), 1) << "exactly one note-on";
+    EXPECT_EQ(processor.getPadActivity().hits(2), 1) << "exactly one note-on";
 }
 
 TEST_F(PadButtonTest, CellPaintsBarGlowAndSelection)
 {
-    PadButton cell(processor, 0);
+    PadButton cell(processor.getPadSelection(), processor.getKeyboardState(), 0);
     cell.setLookAndFeel(&lookAndFeel);
     cell.setSize(80, 70);
     const auto idle = snapshot(cell, "pad_cell_idle");
@@ -183,14 +183,16 @@ TEST_F(PadButtonTest, CellPaintsBarGlowAndSelection)
     EXPECT_LT(idleOutline.getBlue(), 0xd0);
     EXPECT_GT(idleOutline.getBlue(), idleOutline.getRed());
 
-    cell.level = 1.0f;
+    cell.showStrike(1.0f);
+    ASSERT_EQ(cell.glowLevel(), 1.0f);
     const auto glowing = snapshot(cell, "pad_cell_glow");
     // Left of the name, mid-height: the glow turns the body towards the pad's orange.
     EXPECT_GT(glowing.getPixelAt(7, 35).getRed(), idle.getPixelAt(7, 35).getRed() + 60);
     EXPECT_GT(glowing.getPixelAt(40, 35).getRed(), glowing.getPixelAt(7, 35).getRed() - 1) << "brightest in the middle";
 
-    cell.level = 0.0f;
-    cell.selected = true;
+    while (cell.glowLevel() > 0.0f)
+        cell.fade();
+    cell.setSelected(true);
     const auto selected = snapshot(cell, "pad_cell_selected");
     expectColourNear(selected.getPixelAt(40, 1), orvani::palette::brightBlue, 30, "selected outline");
     cell.setLookAndFeel(nullptr);

@@ -35,13 +35,13 @@ protected:
 
     void selectPad(int pad)
     {
-        auto* parameter = processor.parameters.getParameter("pad");
+        auto* parameter = processor.getParameterState().getParameter("pad");
         parameter->setValueNotifyingHost(parameter->convertTo0to1(static_cast<float>(pad)));
     }
 
     TumbaloProcessor processor;
     OrvaniLookAndFeel lookAndFeel;
-    DrumKeyboard keyboard { processor.keyboardState, processor };
+    DrumKeyboard keyboard { processor.getKeyboardState(), processor.getPadSelection() };
 };
 } // namespace
 
@@ -100,8 +100,8 @@ TEST_F(KeyboardTest, StripsIdleKeysAndTheRoot)
 
 TEST_F(KeyboardTest, PressedKeysTurnOrange)
 {
-    processor.keyboardState.noteOn(10, 38, 1.0f);
-    processor.keyboardState.noteOn(10, 39, 1.0f);
+    processor.getKeyboardState().noteOn(10, 38, 1.0f);
+    processor.getKeyboardState().noteOn(10, 39, 1.0f);
     const auto image = snapshot(keyboard, "drum_keyboard_pressed");
     const auto snare = keyboard.getRectangleForKey(38);
     expectColourNear(image.getPixelAt(juce::roundToInt(snare.getCentreX()), juce::roundToInt(snare.getBottom() - 3.5f)),

@@ -1,8 +1,10 @@
 #include "Snapshot.h"
 
 #include "dsp/FactoryKits.h"
-#include "gui/PadActions.h"
-#include "gui/TumbaloEditor.h"
+#include "EditorTestAccess.h"
+#include "dsp/PadParamTable.h"
+#include "gui/PadRandomizer.h"
+#include "plugin/TumbaloProcessor.h"
 #include "validation/AudioThread.h"
 
 #include <cmath>
@@ -33,19 +35,11 @@ protected:
 
     void set(const juce::String& id, float value)
     {
-        auto* parameter = processor.parameters.getParameter(id);
+        auto* parameter = processor.getParameterState().getParameter(id);
         parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
     }
 
-    float raw(const juce::String& id) { return processor.parameters.getRawParameterValue(id)->load(); }
-
-    TumbaloEditor::Knob& knobFor(TumbaloEditor& editor, drum::PadParam param)
-    {
-        for (auto& knob : editor.knobs)
-            if (knob->param == param)
-                return *knob;
-        throw std::runtime_error("no knob");
-    }
+    float raw(const juce::String& id) { return processor.getParameterState().getRawParameterValue(id)->load(); }
 
     TumbaloProcessor processor;
 };
@@ -53,23 +47,24 @@ protected:
 TEST_F(EditorTest, HitsLightCellsAndTheGlowDecays)
 {
     TumbaloEditor editor(processor);
+    TumbaloEditorTestAccess ui(editor);
     strike(38, 127);
     strike(38, 64); // two hits between ticks: one light-up, with the later velocity
     editor.timerCallback();
-    EXPECT_FLOAT_EQ(editor.pads[2]->level, 0.45f + 0.55f * 64.0f / 127.0f);
-    EXPECT_EQ(editor.pads[0]->level, 0.0f);
-    EXPECT_EQ(editor.soundDisplay.flash, 0.0f) << "the snare is not the selected pad";
+    EXPECT_FLOAT_EQ(ui.pads[2]->glowLevel(), 0.45f + 0.55f * 64.0f / 127.0f);
+    EXPECT_EQ(ui.pads[0]->glowLevel(), 0.0f);
+    EXPECT_EQ(ui.soundDisplay.flashLevel(), 0.0f) << "the snare is not the selected pad";
 
     strike(36, 127); // the selected pad: full glow and a flash, first painted at 0.85
     editor.timerCallback();
-    EXPECT_FLOAT_EQ(editor.pads[0]->level, 1.0f);
-    EXPECT_FLOAT_EQ(editor.soundDisplay.flash, 0.85f);
+    EXPECT_FLOAT_EQ(ui.pads[0]->glowLevel(), 1.0f);
+    EXPECT_FLOAT_EQ(ui.soundDisplay.flashLevel(), 0.85f);
     editor.timerCallback();
-    EXPECT_FLOAT_EQ(editor.soundDisplay.flash, 0.85f * 0.85f);
+    EXPECT_FLOAT_EQ(ui.soundDisplay.flashLevel(), 0.85f * 0.85f);
 
     // From 1.0 the glow reaches 0 on the 23rd tick after the hit: 0.84^22 > 0.02 > 0.84^23.
     int ticks = 1; // the tick above
-    while (editor.pads[0]->level > 0.0f && ticks < 40)
+    while (ui.pads[0]->glowLevel() > 0.0f && ticks < 40)
     {
         editor.timerCallback();
         ++ticks;
@@ -81,25 +76,27 @@ TEST_F(EditorTest, HitsFromBeforeTheEditorOpenedLightNothing)
 {
     strike(36, 127);
     TumbaloEditor editor(processor);
+    TumbaloEditorTestAccess ui(editor);
     editor.timerCallback();
-    for (auto* cell : editor.pads)
-        EXPECT_EQ(cell->level, 0.0f);
+    for (auto* cell : ui.pads)
+        EXPECT_EQ(cell->glowLevel(), 0.0f);
 }
 
 TEST_F(EditorTest, KitBoxMirrorsAProgramChangeWithoutReloading)
 {
     TumbaloEditor editor(processor);
-    EXPECT_EQ(editor.kitBox.getSelectedId(), 1);
+    TumbaloEditorTestAccess ui(editor);
+    EXPECT_EQ(ui.kitBox.getSelectedId(), 1);
     processor.setCurrentProgram(2);
     GestureCounter counter;
     processor.addListener(&counter);
     editor.timerCallback();
-    EXPECT_EQ(editor.kitBox.getSelectedId(), 3);
+    EXPECT_EQ(ui.kitBox.getSelectedId(), 3);
     EXPECT_EQ(counter.gestures, 0) << "mirroring the kit must not load it again";
 
-    editor.kitBox.setSelectedId(3, juce::sendNotificationSync); // the kit already loaded
+    ui.kitBox.setSelectedId(3, juce::sendNotificationSync); // the kit already loaded
     EXPECT_EQ(counter.gestures, 0);
-    editor.kitBox.setSelectedId(5, juce::sendNotificationSync);
+    ui.kitBox.setSelectedId(5, juce::sendNotificationSync);
     EXPECT_EQ(processor.getCurrentKit(), 4);
     EXPECT_EQ(counter.gestures, 336);
     processor.removeListener(&counter);
@@ -108,7 +105,8 @@ TEST_F(EditorTest, KitBoxMirrorsAProgramChangeWithoutReloading)
 TEST_F(EditorTest, ShowPadRebindsKnobsAndRows)
 {
     TumbaloEditor editor(processor);
-    EXPECT_EQ(editor.currentPad, 0);
+    TumbaloEditorTestAccess ui(editor);
+    EXPECT_EQ(ui.currentPad(), 0);
     struct Case
     {
         float raw;
@@ -116,18 +114,18 @@ TEST_F(EditorTest, ShowPadRebindsKnobsAndRows)
     };
     for (const Case c : { Case{ 11.6f, 11 }, Case{ -0.4f, 0 }, Case{ 5.0f, 5 } })
     {
-        processor.parameters.getRawParameterValue("pad")->store(c.raw);
+        processor.getParameterState().getRawParameterValue("pad")->store(c.raw);
         editor.timerCallback();
-        EXPECT_EQ(editor.currentPad, c.pad) << c.raw;
+        EXPECT_EQ(ui.currentPad(), c.pad) << c.raw;
         for (int i = 0; i < drum::kNumPads; ++i)
-            EXPECT_EQ(editor.pads[i]->selected, i == c.pad);
+            EXPECT_EQ(ui.pads[i]->isSelected(), i == c.pad);
     }
 
     const float before = raw("p1_cutoff");
-    knobFor(editor, drum::PadParam::cutoff).slider.setValue(700.0, juce::sendNotificationSync);
+    ui.knobFor(drum::PadParam::cutoff).slider.setValue(700.0, juce::sendNotificationSync);
     EXPECT_NEAR(raw("p6_cutoff"), 700.0f, 1.0f);
     EXPECT_EQ(raw("p1_cutoff"), before);
-    editor.filterTypeButtons.button(1).onClick();
+    ui.filterTypeButtons.button(1).onClick();
     EXPECT_EQ(raw("p6_filterType"), 1.0f);
     EXPECT_EQ(raw("p1_filterType"), 0.0f);
 }
@@ -135,19 +133,20 @@ TEST_F(EditorTest, ShowPadRebindsKnobsAndRows)
 TEST_F(EditorTest, ResetRestoresTheKitSoundOfTheSelectedPadOnly)
 {
     TumbaloEditor editor(processor);
+    TumbaloEditorTestAccess ui(editor);
     processor.loadKit(1);
     set("pad", 2.0f);
     editor.timerCallback();
     set("p3_cutoff", 321.0f);
     set("p3_decay", 2.5f);
     set("p4_cutoff", 222.0f); // another pad's edit survives
-    editor.resetButton.onClick();
+    ui.resetButton.onClick();
     const drum::PadParams kit = drum::factoryPad(1, 2);
     for (int i = 0; i < drum::kNumPadParams; ++i)
     {
-        auto* parameter = processor.padParameter(2, drum::padParamAt(i));
+        auto* parameter = processor.getPadParameters().parameter(2, drum::padParamAt(i));
         const float expected = parameter->convertFrom0to1(parameter->convertTo0to1(drum::fieldValue(kit, drum::padParamAt(i))));
-        EXPECT_EQ(processor.padValues[2][i]->load(), expected) << drum::kPadParamIds[i];
+        EXPECT_EQ(processor.getParameterState().getRawParameterValue(parameter->paramID)->load(), expected) << drum::kPadParamTable[i].id;
     }
     EXPECT_EQ(raw("p4_cutoff"), 222.0f);
     EXPECT_EQ(processor.getCurrentKit(), 1);
@@ -156,11 +155,12 @@ TEST_F(EditorTest, ResetRestoresTheKitSoundOfTheSelectedPadOnly)
 TEST_F(EditorTest, RandomizeRollsTheSelectedPadAndPlaysIt)
 {
     TumbaloEditor editor(processor);
+    TumbaloEditorTestAccess ui(editor);
     set("pad", 7.0f);
     editor.timerCallback();
-    const drum::PadParams before = processor.padRecord(7);
-    editor.diceButton.onClick();
-    const drum::PadParams after = processor.padRecord(7);
+    const drum::PadParams before = processor.getPadParameters().record(7);
+    ui.diceButton.onClick();
+    const drum::PadParams after = processor.getPadParameters().record(7);
     EXPECT_EQ(after.group, before.group);
     EXPECT_EQ(after.level, before.level);
     EXPECT_EQ(after.pan, before.pan);
@@ -171,8 +171,8 @@ TEST_F(EditorTest, RandomizeRollsTheSelectedPadAndPlaysIt)
     juce::AudioBuffer<float> buffer(2, 512);
     juce::MidiBuffer midi;
     processor.processBlock(buffer, midi);
-    EXPECT_EQ(processor.padHits[7].load(), 1);
-    EXPECT_NEAR(processor.padVelocity[7].load(), std::round(0.9f * 127.0f) / 127.0f, 1e-6f);
+    EXPECT_EQ(processor.getPadActivity().hits(7), 1);
+    EXPECT_NEAR(processor.getPadActivity().lastVelocity(7), std::round(0.9f * 127.0f) / 127.0f, 1e-6f);
 }
 
 TEST(PadRoll, RangesAndProportionsOverManyRolls)
@@ -238,6 +238,7 @@ TEST(PadRoll, RangesAndProportionsOverManyRolls)
 TEST_F(EditorTest, LayoutAtTheDesignSizeAndScaled)
 {
     TumbaloEditor editor(processor);
+    TumbaloEditorTestAccess ui(editor);
     struct Size
     {
         int w, h;
@@ -246,30 +247,30 @@ TEST_F(EditorTest, LayoutAtTheDesignSizeAndScaled)
     for (const Size size : { Size{ 1100, 800, 1.0f }, Size{ 825, 600, 0.75f }, Size{ 2200, 1600, 2.0f } })
     {
         editor.setSize(size.w, size.h);
-        EXPECT_EQ(editor.content.getBounds(), juce::Rectangle<int>(0, 0, 1100, 800));
-        EXPECT_TRUE(editor.content.getTransform() == juce::AffineTransform::scale(size.scale)) << size.w;
-        EXPECT_EQ(editor.pads[4]->getBounds(), juce::Rectangle<int>(375, 112, 82, 88));
-        EXPECT_EQ(editor.pads[11]->getBounds(), juce::Rectangle<int>(1002, 112, 82, 88));
-        EXPECT_EQ(editor.soundDisplay.getBounds(), juce::Rectangle<int>(16, 208, 1068, 104));
-        EXPECT_EQ(editor.kitBox.getBounds(), juce::Rectangle<int>(690, 12, 392, 30));
-        EXPECT_EQ(editor.keyboard.getBounds(), juce::Rectangle<int>(16, 654, 1068, 132));
-        EXPECT_EQ(editor.groupButtons.getBounds(), juce::Rectangle<int>(483, 516, 198, 24));
-        EXPECT_EQ(editor.wave1Buttons.getBounds(), juce::Rectangle<int>(28, 350, 325, 24));
+        EXPECT_EQ(ui.content.getBounds(), juce::Rectangle<int>(0, 0, 1100, 800));
+        EXPECT_TRUE(ui.content.getTransform() == juce::AffineTransform::scale(size.scale)) << size.w;
+        EXPECT_EQ(ui.pads[4]->getBounds(), juce::Rectangle<int>(375, 112, 82, 88));
+        EXPECT_EQ(ui.pads[11]->getBounds(), juce::Rectangle<int>(1002, 112, 82, 88));
+        EXPECT_EQ(ui.soundDisplay.getBounds(), juce::Rectangle<int>(16, 208, 1068, 104));
+        EXPECT_EQ(ui.kitBox.getBounds(), juce::Rectangle<int>(690, 12, 392, 30));
+        EXPECT_EQ(ui.keyboard.getBounds(), juce::Rectangle<int>(16, 654, 1068, 132));
+        EXPECT_EQ(ui.groupButtons.getBounds(), juce::Rectangle<int>(483, 516, 198, 24));
+        EXPECT_EQ(ui.wave1Buttons.getBounds(), juce::Rectangle<int>(28, 350, 325, 24));
         // Panel 0: slot 85.25, labels at 20, 105, 190, 276 with widths 85, 85, 86, 85.
-        EXPECT_EQ(knobFor(editor, drum::PadParam::pitch).label.getBounds(), juce::Rectangle<int>(20, 380, 85, 16));
-        EXPECT_EQ(knobFor(editor, drum::PadParam::oscLevel).label.getBounds(), juce::Rectangle<int>(276, 380, 85, 16));
-        EXPECT_EQ(knobFor(editor, drum::PadParam::oscLevel).slider.getBounds(), juce::Rectangle<int>(280, 396, 77, 78));
+        EXPECT_EQ(ui.knobFor(drum::PadParam::pitch).label.getBounds(), juce::Rectangle<int>(20, 380, 85, 16));
+        EXPECT_EQ(ui.knobFor(drum::PadParam::oscLevel).label.getBounds(), juce::Rectangle<int>(276, 380, 85, 16));
+        EXPECT_EQ(ui.knobFor(drum::PadParam::oscLevel).slider.getBounds(), juce::Rectangle<int>(280, 396, 77, 78));
         // Panel 4's three knobs are as wide as those of the four-knob panels, within one unit.
-        EXPECT_NEAR(knobFor(editor, drum::PadParam::drive).slider.getWidth(), knobFor(editor, drum::PadParam::cutoff).slider.getWidth(), 1);
+        EXPECT_NEAR(ui.knobFor(drum::PadParam::drive).slider.getWidth(), ui.knobFor(drum::PadParam::cutoff).slider.getWidth(), 1);
         // On screen everything scales with the window.
-        const auto onScreen = editor.getLocalArea(&editor.content, editor.soundDisplay.getBounds());
+        const auto onScreen = editor.getLocalArea(&ui.content, ui.soundDisplay.getBounds());
         EXPECT_NEAR(onScreen.getWidth(), 1068 * size.scale, 1.0f);
     }
-    ASSERT_EQ(editor.content.panels.size(), 6u);
-    EXPECT_EQ(editor.content.panels[4].title, juce::String::fromUTF8("VERSTÄRKER"));
-    EXPECT_EQ(editor.content.panels[2].bounds, juce::Rectangle<int>(734, 322, 350, 156));
-    EXPECT_EQ(editor.content.panels[5].colour, juce::Colour(0xff2aa7ff));
-    EXPECT_NEAR(editor.keyboard.getKeyWidth(), 1068.0f / 36.0f, 1e-4f);
+    ASSERT_EQ(ui.content.getPanels().size(), 6u);
+    EXPECT_EQ(ui.content.getPanels()[4].title, juce::String::fromUTF8("VERSTÄRKER"));
+    EXPECT_EQ(ui.content.getPanels()[2].bounds, juce::Rectangle<int>(734, 322, 350, 156));
+    EXPECT_EQ(ui.content.getPanels()[5].colour, juce::Colour(0xff2aa7ff));
+    EXPECT_NEAR(ui.keyboard.getKeyWidth(), 1068.0f / 36.0f, 1e-4f);
 
     const auto* constrainer = editor.getConstrainer();
     EXPECT_EQ(constrainer->getMinimumWidth(), 825);
@@ -280,6 +281,7 @@ TEST_F(EditorTest, LayoutAtTheDesignSizeAndScaled)
 TEST_F(EditorTest, SnapshotAtTheDesignSize)
 {
     TumbaloEditor editor(processor);
+    TumbaloEditorTestAccess ui(editor);
     editor.setSize(1100, 800);
     const auto image = snapshot(editor, "editor_1100x800");
     // The top strip runs from yellow through orange to blue.
@@ -289,7 +291,7 @@ TEST_F(EditorTest, SnapshotAtTheDesignSize)
     // Pad cell 0's colour bar and panel 5's accent bar.
     expectColourNear(image.getPixelAt(16 + 20, 112 + 9), orvani::padColour(0), 6, "pad colour bar");
     expectColourNear(image.getPixelAt(703 + 100, 488 + 2), juce::Colour(0xff2aa7ff), 10, "panel accent");
-    EXPECT_NE(editor.content.badge, nullptr) << "the badge parsed";
+    EXPECT_TRUE(ui.content.hasBadge()) << "the badge parsed";
 }
 
 TEST_F(EditorTest, OpenAndCloseWhileAudioRuns)
@@ -312,6 +314,8 @@ TEST_F(EditorTest, FollowsAutomationProgramsAndStatesWhileAudioRuns)
     auto audio = std::make_unique<AudioThread>(processor);
 
     TumbaloEditor editor(processor);
+
+    TumbaloEditorTestAccess ui(editor);
     juce::MemoryBlock state;
     processor.getStateInformation(state);
     const auto& parameters = processor.getParameters();
@@ -332,37 +336,38 @@ TEST_F(EditorTest, FollowsAutomationProgramsAndStatesWhileAudioRuns)
 
     // Whatever came last, the editor shows the selected pad as the processor holds it.
     const int pad = juce::roundToInt(raw("pad"));
-    ASSERT_EQ(editor.currentPad, pad);
-    for (const auto& knob : editor.knobs)
+    ASSERT_EQ(ui.currentPad(), pad);
+    for (const auto& knob : ui.knobs)
     {
-        const auto* parameter = processor.padParameter(pad, knob->param);
+        const auto* parameter = processor.getPadParameters().parameter(pad, knob->param);
         const double value = parameter->convertFrom0to1(parameter->getValue());
         EXPECT_NEAR(knob->slider.getValue(), value, 1e-6 * std::max(1.0, std::fabs(value))) << parameter->paramID;
     }
-    const std::pair<ChoiceButtons*, drum::PadParam> rows[] = { { &editor.wave1Buttons, drum::PadParam::wave1 },
-                                                               { &editor.noiseTypeButtons, drum::PadParam::noiseType },
-                                                               { &editor.groupButtons, drum::PadParam::group } };
+    const std::pair<ChoiceButtons*, drum::PadParam> rows[] = { { &ui.wave1Buttons, drum::PadParam::wave1 },
+                                                               { &ui.noiseTypeButtons, drum::PadParam::noiseType },
+                                                               { &ui.groupButtons, drum::PadParam::group } };
     for (const auto& [row, param] : rows)
     {
-        const auto* parameter = processor.padParameter(pad, param);
+        const auto* parameter = processor.getPadParameters().parameter(pad, param);
         const int chosen = juce::roundToInt(parameter->convertFrom0to1(parameter->getValue()));
         for (int i = 0; i < row->size(); ++i)
             EXPECT_EQ(row->button(i).getToggleState(), i == chosen) << parameter->paramID << " button " << i;
     }
-    EXPECT_EQ(editor.kitBox.getSelectedId(), processor.getCurrentKit() + 1);
+    EXPECT_EQ(ui.kitBox.getSelectedId(), processor.getCurrentKit() + 1);
 }
 
 TEST_F(EditorTest, SurvivesSizesAHostMightSet)
 {
     // Hosts have been seen to size an editor to nothing before showing it, or far beyond its limits.
     TumbaloEditor editor(processor);
+    TumbaloEditorTestAccess ui(editor);
     for (auto size : { juce::Point<int>(0, 0), juce::Point<int>(1, 1), juce::Point<int>(10000, 50), juce::Point<int>(1100, 800) })
     {
         editor.setSize(size.x, size.y);
-        EXPECT_FALSE(editor.content.getTransform().isSingularity()) << size.toString();
+        EXPECT_FALSE(ui.content.getTransform().isSingularity()) << size.toString();
         editor.timerCallback();
         snapshot(editor, "editor_host_size");
     }
     EXPECT_EQ(editor.getWidth(), 1100);
-    EXPECT_EQ(editor.content.getTransform(), juce::AffineTransform());
+    EXPECT_EQ(ui.content.getTransform(), juce::AffineTransform());
 }

@@ -26,9 +26,9 @@ void expectPadsEqualKit(TumbaloProcessor& processor, int kit)
         const drum::PadParams expected = drum::factoryPad(kit, pad);
         for (int i = 0; i < drum::kNumPadParams; ++i)
         {
-            auto* parameter = processor.padParameter(pad, drum::padParamAt(i));
+            auto* parameter = processor.getPadParameters().parameter(pad, drum::padParamAt(i));
             const float expectedValue = parameter->convertFrom0to1(parameter->convertTo0to1(drum::fieldValue(expected, drum::padParamAt(i))));
-            EXPECT_FLOAT_EQ(processor.padValues[pad][i]->load(), expectedValue) << parameter->paramID << " kit " << kit;
+            EXPECT_FLOAT_EQ(processor.getParameterState().getRawParameterValue(parameter->paramID)->load(), expectedValue) << parameter->paramID << " kit " << kit;
         }
     }
 }
@@ -52,16 +52,16 @@ TEST_F(KitTest, EveryKitLoadsIntoAllPads)
 TEST_F(KitTest, KitIndexIsClampedOnLoadAndOnRead)
 {
     processor.loadKit(-3);
-    EXPECT_EQ(static_cast<int>(processor.parameters.state.getProperty("kit")), 0);
+    EXPECT_EQ(static_cast<int>(processor.getParameterState().state.getProperty("kit")), 0);
     processor.loadKit(7);
-    EXPECT_EQ(static_cast<int>(processor.parameters.state.getProperty("kit")), 4);
+    EXPECT_EQ(static_cast<int>(processor.getParameterState().state.getProperty("kit")), 4);
     expectPadsEqualKit(processor, 4);
 
-    processor.parameters.state.setProperty("kit", -2, nullptr);
+    processor.getParameterState().state.setProperty("kit", -2, nullptr);
     EXPECT_EQ(processor.getCurrentKit(), 0);
-    processor.parameters.state.setProperty("kit", 9, nullptr);
+    processor.getParameterState().state.setProperty("kit", 9, nullptr);
     EXPECT_EQ(processor.getCurrentKit(), 4);
-    processor.parameters.state.removeProperty("kit", nullptr);
+    processor.getParameterState().state.removeProperty("kit", nullptr);
     EXPECT_EQ(processor.getCurrentKit(), 0);
 }
 
@@ -96,7 +96,7 @@ TEST_F(KitTest, EveryFieldIsAGestureOfItsOwnAndReloadingTellsNoKitChange)
 {
     Observer observer;
     processor.addListener(&observer);
-    processor.parameters.state.addListener(&observer);
+    processor.getParameterState().state.addListener(&observer);
 
     processor.loadKit(0); // already current: every parameter written again, "kit" unchanged
     EXPECT_EQ(observer.begins, 336);
@@ -107,11 +107,11 @@ TEST_F(KitTest, EveryFieldIsAGestureOfItsOwnAndReloadingTellsNoKitChange)
     processor.loadKit(3);
     EXPECT_EQ(observer.kitChanges, 1);
 
-    processor.applyPad(2, drum::factoryPad(1, 2));
+    processor.getPadParameters().apply(2, drum::factoryPad(1, 2));
     EXPECT_EQ(observer.begins, 336 * 2 + 28);
 
     processor.removeListener(&observer);
-    processor.parameters.state.removeListener(&observer);
+    processor.getParameterState().state.removeListener(&observer);
 }
 
 TEST_F(KitTest, ApplyPadWritesOnlyThatPadAndClampsToTheRanges)
@@ -119,13 +119,13 @@ TEST_F(KitTest, ApplyPadWritesOnlyThatPadAndClampsToTheRanges)
     drum::PadParams wild = drum::factoryPad(0, 5);
     wild.cutoff = 99999.0f;
     wild.noiseType = drum::NoiseType::crackle;
-    processor.applyPad(5, wild);
+    processor.getPadParameters().apply(5, wild);
     EXPECT_EQ(raw("p6_cutoff"), 20000.0f);
     EXPECT_EQ(raw("p6_noiseType"), 2.0f);
     EXPECT_FLOAT_EQ(raw("p5_cutoff"), drum::factoryPad(0, 4).cutoff);
-    EXPECT_EQ(processor.padParameter(12, drum::PadParam::pitch), nullptr);
-    EXPECT_EQ(processor.padParameter(-1, drum::PadParam::pitch), nullptr);
-    EXPECT_EQ(processor.padParameter(11, drum::PadParam::room)->paramID, "p12_room");
+    EXPECT_EQ(processor.getPadParameters().parameter(12, drum::PadParam::pitch), nullptr);
+    EXPECT_EQ(processor.getPadParameters().parameter(-1, drum::PadParam::pitch), nullptr);
+    EXPECT_EQ(processor.getPadParameters().parameter(11, drum::PadParam::room)->paramID, "p12_room");
 }
 
 TEST_F(KitTest, ProgramsAreTheKits)
@@ -151,6 +151,6 @@ TEST_F(KitTest, AKitLoadReachesTheSoundAtTheNextBlock)
         const drum::PadParams expected = drum::factoryPad(4, pad);
         for (int i = 0; i < drum::kNumPadParams; ++i)
             EXPECT_NEAR(drum::fieldValue(record, drum::padParamAt(i)), drum::fieldValue(expected, drum::padParamAt(i)), 1e-4f)
-                << "pad " << pad << " " << drum::kPadParamIds[i];
+                << "pad " << pad << " " << drum::kPadParamTable[i].id;
     }
 }

@@ -123,19 +123,19 @@ TEST_F(LayoutTest, HostSeesAll339ParametersInOrder)
     EXPECT_EQ(idAt(338), "p12_room");
     for (int pad = 0; pad < drum::kNumPads; ++pad)
         for (int i = 0; i < drum::kNumPadParams; ++i)
-            EXPECT_EQ(idAt(3 + pad * 28 + i), TumbaloProcessor::padParamId(pad, drum::padParamAt(i)));
-    EXPECT_EQ(TumbaloProcessor::padParamId(9, drum::PadParam::room), "p10_room");
+            EXPECT_EQ(idAt(3 + pad * 28 + i), padParamId(pad, drum::padParamAt(i)));
+    EXPECT_EQ(padParamId(9, drum::PadParam::room), "p10_room");
     EXPECT_EQ(params[0]->getVersionHint(), 1);
     EXPECT_EQ(params[338]->getVersionHint(), 1);
 }
 
 TEST_F(LayoutTest, NamesAndGroups)
 {
-    auto* cutoff = processor.parameters.getParameter("p9_cutoff");
+    auto* cutoff = processor.getParameterState().getParameter("p9_cutoff");
     EXPECT_EQ(cutoff->getName(100), "9 HiHat offen: Cutoff");
-    EXPECT_EQ(processor.parameters.getParameter("p1_pitch")->getName(100), juce::String::fromUTF8("1 Bassdrum: Tonhöhe"));
-    EXPECT_EQ(processor.parameters.getParameter("roomSize")->getName(100), juce::String::fromUTF8("Raumgröße"));
-    EXPECT_EQ(processor.parameters.getParameter("gain")->getName(100), juce::String::fromUTF8("Lautstärke"));
+    EXPECT_EQ(processor.getParameterState().getParameter("p1_pitch")->getName(100), juce::String::fromUTF8("1 Bassdrum: Tonhöhe"));
+    EXPECT_EQ(processor.getParameterState().getParameter("roomSize")->getName(100), juce::String::fromUTF8("Raumgröße"));
+    EXPECT_EQ(processor.getParameterState().getParameter("gain")->getName(100), juce::String::fromUTF8("Lautstärke"));
 
     const auto groups = processor.getParameterTree().getSubgroups(false);
     ASSERT_EQ(groups.size(), 12);
@@ -143,7 +143,7 @@ TEST_F(LayoutTest, NamesAndGroups)
     EXPECT_EQ(groups[8]->getName(), "9 HiHat offen");
     EXPECT_EQ(groups[8]->getSeparator(), " | ");
     EXPECT_EQ(groups[8]->getParameters(false).size(), 28);
-    EXPECT_EQ(groups[8]->getParameters(false).getFirst(), processor.parameters.getParameter("p9_wave1"));
+    EXPECT_EQ(groups[8]->getParameters(false).getFirst(), processor.getParameterState().getParameter("p9_wave1"));
 }
 
 TEST_F(LayoutTest, RangesStepsAndSkewsFollowTheCentres)
@@ -164,7 +164,7 @@ TEST_F(LayoutTest, RangesStepsAndSkewsFollowTheCentres)
     };
     for (const auto& c : cases)
     {
-        auto* parameter = processor.parameters.getParameter(c.id);
+        auto* parameter = processor.getParameterState().getParameter(c.id);
         const auto& range = parameter->getNormalisableRange();
         EXPECT_EQ(range.start, c.start) << c.id;
         EXPECT_EQ(range.end, c.end) << c.id;
@@ -172,13 +172,13 @@ TEST_F(LayoutTest, RangesStepsAndSkewsFollowTheCentres)
         EXPECT_FALSE(range.symmetricSkew) << c.id;
         EXPECT_NEAR(range.convertTo0to1(c.centre), 0.5f, 1e-4f) << c.id << ": centre not at mid travel";
     }
-    EXPECT_NEAR(processor.parameters.getParameter("p1_pitch")->getNormalisableRange().skew, 0.2087649f, 1e-6f);
-    EXPECT_NEAR(processor.parameters.getParameter("p1_decay")->getNormalisableRange().skew, 0.2719243f, 1e-6f);
+    EXPECT_NEAR(processor.getParameterState().getParameter("p1_pitch")->getNormalisableRange().skew, 0.2087649f, 1e-6f);
+    EXPECT_NEAR(processor.getParameterState().getParameter("p1_decay")->getNormalisableRange().skew, 0.2719243f, 1e-6f);
 }
 
 TEST_F(LayoutTest, ChoiceParametersAndTheirNames)
 {
-    auto choicesOf = [&](const char* id) { return dynamic_cast<juce::AudioParameterChoice*>(processor.parameters.getParameter(id)); };
+    auto choicesOf = [&](const char* id) { return dynamic_cast<juce::AudioParameterChoice*>(processor.getParameterState().getParameter(id)); };
     ASSERT_NE(choicesOf("pad"), nullptr);
     EXPECT_EQ(choicesOf("pad")->choices[11], "Kuhglocke");
     EXPECT_EQ(choicesOf("p1_wave2")->choices.joinIntoString(","), juce::String::fromUTF8("Sinus,Dreieck,Sägezahn,Rechteck"));
@@ -188,11 +188,11 @@ TEST_F(LayoutTest, ChoiceParametersAndTheirNames)
     for (int i = 0; i < drum::kNumPadParams; ++i)
     {
         const auto param = drum::padParamAt(i);
-        const bool isChoice = choicesOf(TumbaloProcessor::padParamId(0, param).toRawUTF8()) != nullptr;
-        EXPECT_EQ(isChoice, drum::codeCount(param) > 0) << drum::kPadParamIds[i];
+        const bool isChoice = choicesOf(padParamId(0, param).toRawUTF8()) != nullptr;
+        EXPECT_EQ(isChoice, drum::codeCount(param) > 0) << drum::kPadParamTable[i].id;
         if (isChoice)
         {
-            EXPECT_EQ(specFor(param).choices.size(), drum::codeCount(param));
+            EXPECT_EQ(choicesOf(padParamId(0, param).toRawUTF8())->choices.size(), drum::codeCount(param));
         }
     }
 }
@@ -205,7 +205,7 @@ TEST_F(LayoutTest, DefaultsAreTheFirstFactoryKit)
         for (int i = 0; i < drum::kNumPadParams; ++i)
         {
             const auto param = drum::padParamAt(i);
-            auto* parameter = processor.padParameter(pad, param);
+            auto* parameter = processor.getPadParameters().parameter(pad, param);
             // The framework keeps values on the parameter's step grid: equal up to that rounding.
             const float kitValue = drum::fieldValue(kit, param);
             const float tolerance = 1e-6f * std::max(1.0f, std::fabs(kitValue));
@@ -214,9 +214,9 @@ TEST_F(LayoutTest, DefaultsAreTheFirstFactoryKit)
         }
     }
     EXPECT_EQ(raw("pad"), 0.0f);
-    EXPECT_EQ(processor.parameters.getParameter("roomSize")->getCurrentValueAsText(), "45 %");
-    EXPECT_EQ(processor.parameters.getParameter("gain")->getCurrentValueAsText(), "0.0 dB");
-    EXPECT_EQ(processor.parameters.getParameter("p1_pitchDecay")->getCurrentValueAsText(), "22 ms");
-    EXPECT_EQ(processor.parameters.getParameter("p8_pan")->getCurrentValueAsText(), "Mitte");
-    EXPECT_EQ(processor.parameters.getParameter("p2_wave1")->getCurrentValueAsText(), "Dreieck");
+    EXPECT_EQ(processor.getParameterState().getParameter("roomSize")->getCurrentValueAsText(), "45 %");
+    EXPECT_EQ(processor.getParameterState().getParameter("gain")->getCurrentValueAsText(), "0.0 dB");
+    EXPECT_EQ(processor.getParameterState().getParameter("p1_pitchDecay")->getCurrentValueAsText(), "22 ms");
+    EXPECT_EQ(processor.getParameterState().getParameter("p8_pan")->getCurrentValueAsText(), "Mitte");
+    EXPECT_EQ(processor.getParameterState().getParameter("p2_wave1")->getCurrentValueAsText(), "Dreieck");
 }

@@ -7,7 +7,7 @@
 class ParameterSyncTest : public ProcessorFixture
 {
 protected:
-    void setRaw(const juce::String& id, float value) { processor.parameters.getRawParameterValue(id)->store(value); }
+    void setRaw(const juce::String& id, float value) { processor.getParameterState().getRawParameterValue(id)->store(value); }
 };
 
 TEST_F(ParameterSyncTest, ChoiceValuesRoundHalfAwayFromZeroAndClamp)
@@ -49,21 +49,6 @@ TEST_F(ParameterSyncTest, FloatValuesPassUnclampedAndEveryPadIsCopied)
     for (int pad = 0; pad < drum::kNumPads; ++pad)
         EXPECT_TRUE(processor.getEngine().pads[pad] == before[pad]) << pad;
     EXPECT_NEAR(before[5].pitch, drum::factoryPad(0, 5).pitch, 1e-3f);
-}
-
-TEST_F(ParameterSyncTest, SelectedPadRoundsAndClamps)
-{
-    struct Case
-    {
-        float raw;
-        int expected;
-    };
-    for (const Case c : { Case{ 11.7f, 11 }, Case{ -3.0f, 0 }, Case{ 4.5f, 5 }, Case{ 4.4f, 4 }, Case{ 99.0f, 11 } })
-    {
-        setRaw("pad", c.raw);
-        processor.updateParameters();
-        EXPECT_EQ(processor.getEngine().selectedPad, c.expected) << c.raw;
-    }
 }
 
 TEST_F(ParameterSyncTest, RoomIsReconfiguredOnlyOnARealChange)

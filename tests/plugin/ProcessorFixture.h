@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/PadParamTable.h"
+#include "plugin/ParameterLayout.h"
 #include "plugin/TumbaloProcessor.h"
 
 #include <gtest/gtest.h>
@@ -42,12 +44,12 @@ protected:
     // Sets a parameter from a value in its own units, as a host would.
     void set(const juce::String& id, float value)
     {
-        auto* parameter = processor.parameters.getParameter(id);
+        auto* parameter = processor.getParameterState().getParameter(id);
         ASSERT_NE(parameter, nullptr) << id;
         parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
     }
 
-    float raw(const juce::String& id) { return processor.parameters.getRawParameterValue(id)->load(); }
+    float raw(const juce::String& id) { return processor.getParameterState().getRawParameterValue(id)->load(); }
 
     static int firstNonZero(const juce::AudioBuffer<float>& buffer, int channel = 0)
     {

@@ -47,15 +47,15 @@ TEST_F(ProcessorTest, NoteStartsExactlyAtItsSample)
     const auto out = play({ { 100, 38 } });
     EXPECT_EQ(firstNonZero(out, 0), 100);
     EXPECT_EQ(firstNonZero(out, 1), 100);
-    EXPECT_EQ(processor.padHits[drum::snare].load(), 1);
+    EXPECT_EQ(processor.getPadActivity().hits(drum::snare), 1);
 }
 
 TEST_F(ProcessorTest, TwoNotesAtOnePositionBothStartThere)
 {
     const auto out = play({ { 100, 36 }, { 100, 38 } });
     EXPECT_EQ(firstNonZero(out, 0), 100);
-    EXPECT_EQ(processor.padHits[drum::bassdrum].load(), 1);
-    EXPECT_EQ(processor.padHits[drum::snare].load(), 1);
+    EXPECT_EQ(processor.getPadActivity().hits(drum::bassdrum), 1);
+    EXPECT_EQ(processor.getPadActivity().hits(drum::snare), 1);
     const auto& voices = processor.getEngine().voices;
     ASSERT_TRUE(voices[0].active && voices[1].active);
     EXPECT_EQ(voices[0].time, voices[1].time) << "both ran the same 412 samples";
@@ -79,7 +79,7 @@ TEST_F(ProcessorTest, EveryNoteOfTheMap)
     {
         TumbaloProcessor fresh;
         fresh.prepareToPlay(kRate, kBlock);
-        auto* selected = fresh.parameters.getParameter("pad");
+        auto* selected = fresh.getParameterState().getParameter("pad");
         selected->setValueNotifyingHost(selected->convertTo0to1(4.0f)); // chromatic notes play the Zap
         juce::MidiBuffer midi;
         midi.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(100)), 0);
@@ -88,10 +88,10 @@ TEST_F(ProcessorTest, EveryNoteOfTheMap)
 
         const int pad = expected[note] == 12 ? 4 : expected[note];
         for (int p = 0; p < drum::kNumPads; ++p)
-            EXPECT_EQ(fresh.padHits[p].load(), p == pad ? 1 : 0) << "note " << note << " pad " << p;
+            EXPECT_EQ(fresh.getPadActivity().hits(p), p == pad ? 1 : 0) << "note " << note << " pad " << p;
         if (pad >= 0)
         {
-            EXPECT_FLOAT_EQ(fresh.padVelocity[pad].load(), 100.0f / 127.0f) << note;
+            EXPECT_FLOAT_EQ(fresh.getPadActivity().lastVelocity(pad), 100.0f / 127.0f) << note;
             const auto& voice = fresh.getEngine().voices[0];
             EXPECT_EQ(voice.pad, pad);
             const float ratio = expected[note] == 12 ? std::exp2((note - 72) / 12.0f) : 1.0f;
@@ -133,7 +133,7 @@ TEST_F(ProcessorTest, NoteOffAndAllNotesOffDoNotStopVoicesButAllSoundOffDoes)
     midi.addEvent(juce::MidiMessage::noteOn(10, 38, static_cast<juce::uint8>(0)), 30); // velocity 0: ignored
     process(midi);
     EXPECT_TRUE(processor.getEngine().voices[0].active);
-    EXPECT_EQ(processor.padHits[drum::snare].load(), 0);
+    EXPECT_EQ(processor.getPadActivity().hits(drum::snare), 0);
 
     for (int controller : { 120, 121 })
     {
@@ -153,9 +153,9 @@ TEST_F(ProcessorTest, NoteOffAndAllNotesOffDoNotStopVoicesButAllSoundOffDoes)
 TEST_F(ProcessorTest, HitsCountEveryStrikeAndKeepTheLastVelocity)
 {
     play({ { 0, 38, 127 }, { 100, 38, 64 }, { 200, 38, 32 } });
-    EXPECT_EQ(processor.padHits[drum::snare].load(), 3);
-    EXPECT_FLOAT_EQ(processor.padVelocity[drum::snare].load(), 32.0f / 127.0f);
-    EXPECT_EQ(processor.padHits[drum::bassdrum].load(), 0);
+    EXPECT_EQ(processor.getPadActivity().hits(drum::snare), 3);
+    EXPECT_FLOAT_EQ(processor.getPadActivity().lastVelocity(drum::snare), 32.0f / 127.0f);
+    EXPECT_EQ(processor.getPadActivity().hits(drum::bassdrum), 0);
 }
 
 TEST_F(ProcessorTest, MonoOutputFoldsBothSidesAndTheRoom)
@@ -164,7 +164,7 @@ TEST_F(ProcessorTest, MonoOutputFoldsBothSidesAndTheRoom)
     set("p2_pan", 1.0f); // all right, so a missing fold would be silent
     TumbaloProcessor stereo;
     stereo.prepareToPlay(kRate, kBlock);
-    stereo.parameters.getParameter("p2_pan")->setValueNotifyingHost(1.0f);
+    stereo.getParameterState().getParameter("p2_pan")->setValueNotifyingHost(1.0f);
 
     const auto mono = play({ { 0, 38 } }, kBlock, 1);
     juce::MidiBuffer midi;
@@ -228,7 +228,7 @@ TEST_F(ProcessorTest, OddAndEmptyBlocksAndABlockLargerThanAnnounced)
             ASSERT_TRUE(std::isfinite(out.getSample(0, i)) && std::fabs(out.getSample(0, i)) <= 1.0f);
     }
     // The strike in the empty block was taken and sounds in the next one.
-    EXPECT_EQ(processor.padHits[drum::snare].load(), 5);
+    EXPECT_EQ(processor.getPadActivity().hits(drum::snare), 5);
 }
 
 TEST_F(ProcessorTest, OutputStaysBelowFullScaleWithEveryVoiceSounding)
@@ -246,11 +246,11 @@ TEST_F(ProcessorTest, OutputStaysBelowFullScaleWithEveryVoiceSounding)
 
 TEST_F(ProcessorTest, EditorNotesJoinTheBlock)
 {
-    processor.keyboardState.noteOn(10, 38, 0.9f);
+    processor.getKeyboardState().noteOn(10, 38, 0.9f);
     play({});
-    EXPECT_EQ(processor.padHits[drum::snare].load(), 1);
-    EXPECT_NEAR(processor.padVelocity[drum::snare].load(), std::round(0.9f * 127.0f) / 127.0f, 1e-6f);
+    EXPECT_EQ(processor.getPadActivity().hits(drum::snare), 1);
+    EXPECT_NEAR(processor.getPadActivity().lastVelocity(drum::snare), std::round(0.9f * 127.0f) / 127.0f, 1e-6f);
     // Incoming notes show on the keyboard state.
     play({ { 10, 42 } });
-    EXPECT_TRUE(processor.keyboardState.isNoteOn(10, 42));
+    EXPECT_TRUE(processor.getKeyboardState().isNoteOn(10, 42));
 }

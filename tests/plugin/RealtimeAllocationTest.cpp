@@ -102,9 +102,9 @@ TEST_F(RealtimeTest, ProcessBlockAllocatesNothing)
         if (block % 17 == 2)
             set("gain", -20.0f + 20.0f * rng.nextFloat());
         if (block % 11 == 0)
-            processor.keyboardState.noteOn(10, 38, 0.8f);
+            processor.getKeyboardState().noteOn(10, 38, 0.8f);
         if (block % 11 == 1)
-            processor.keyboardState.noteOff(10, 38, 0.0f);
+            processor.getKeyboardState().noteOff(10, 38, 0.0f);
 
         midi.clear();
         for (int e = 0; e < 6; ++e)

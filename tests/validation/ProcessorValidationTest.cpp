@@ -19,7 +19,7 @@ TEST(ProcessorValidation, RatesAndBlockSizes)
 TEST(ProcessorValidation, RandomAutomationOfEveryKindOfParameter)
 {
     TumbaloProcessor processor;
-    validation::randomAutomation(processor, *processor.parameters.getParameter("pad"), 6000);
+    validation::randomAutomation(processor, *processor.getParameterState().getParameter("pad"), 6000);
 }
 
 TEST(ProcessorValidation, ProgramSwitching)

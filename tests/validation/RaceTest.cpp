@@ -27,8 +27,8 @@ TEST(Races, StateKitAndParameterChangesWhileProcessing)
             processor.loadKit(rng.nextInt(5));
             for (int k = 0; k < 50; ++k)
                 parameters[rng.nextInt(parameters.size())]->setValueNotifyingHost(rng.nextFloat());
-            processor.keyboardState.noteOn(10, 38, 0.7f);
-            processor.keyboardState.noteOff(10, 38, 0.0f);
+            processor.getKeyboardState().noteOn(10, 38, 0.7f);
+            processor.getKeyboardState().noteOff(10, 38, 0.0f);
         }
         while (audio.blocks < 20)
             std::this_thread::yield();

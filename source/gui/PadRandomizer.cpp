@@ -1,7 +1,4 @@
-#include "gui/PadActions.h"
-
-#include "dsp/FactoryKits.h"
-#include "gui/TumbaloEditor.h"
+#include "gui/PadRandomizer.h"
 
 #include <cmath>
 
@@ -37,20 +34,4 @@ drum::PadParams rollPad(juce::Random& random, drum::PadParams p)
     p.decay = spread(0.05f, 24.0f);
     p.drive = u() < 0.5f ? 0.6f * u() : 0.0f;
     return p;
-}
-
-void TumbaloEditor::randomizePad()
-{
-    const int pad = selectedPad();
-    processor.applyPad(pad, rollPad(processor.random, processor.padRecord(pad)));
-    // Play the new sound once; the processor picks it up with the settings just written.
-    constexpr int kDrumChannel = 10;
-    processor.keyboardState.noteOn(kDrumChannel, drum::kPads[selectedPad()].note, 0.9f);
-    processor.keyboardState.noteOff(kDrumChannel, drum::kPads[selectedPad()].note, 0.0f);
-}
-
-void TumbaloEditor::resetPad()
-{
-    const int pad = selectedPad();
-    processor.applyPad(pad, drum::factoryPad(processor.getCurrentKit(), pad));
 }

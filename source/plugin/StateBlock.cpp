@@ -1,8 +1,7 @@
-#include "plugin/TumbaloProcessor.h"
+#include "plugin/StateBlock.h"
 
-// The state block is the framework's binary wrapper around one line of XML: the parameter state
-// tree with every parameter's value and the "kit" property.
-
+namespace stateblock
+{
 namespace
 {
 // XML with an attribute repeated on one element is not well-formed. JUCE reads such text anyway
@@ -21,48 +20,13 @@ bool hasRepeatedAttribute(const juce::XmlElement& element)
             return true;
     return false;
 }
-} // namespace
-
-void TumbaloProcessor::getStateInformation(juce::MemoryBlock& destData)
-{
-    const auto state = parameters.copyState();
-    if (const auto xml = state.createXml())
-        copyXmlToBinary(*xml, destData);
-}
-
-void TumbaloProcessor::setStateInformation(const void* data, int sizeInBytes)
-{
-    // The framework's binary wrapper, read step by step: magic number, a positive length, then at
-    // most that many bytes of text. Text that is not valid UTF-8 is refused before parsing: JUCE's
-    // XML reader runs past the end of a string with malformed sequences (a fuzzer found this).
-    constexpr juce::uint32 kMagic = 0x21324356;
-    if (data == nullptr || sizeInBytes < 9 || juce::ByteOrder::littleEndianInt(data) != kMagic)
-        return;
-    const auto length = static_cast<int>(juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4)));
-    if (length <= 0)
-        return;
-    const auto* text = static_cast<const char*>(data) + 8;
-    const int textBytes = std::min(length, sizeInBytes - 8);
-    if (!juce::CharPointer_UTF8::isValidString(text, textBytes))
-        return;
-    const auto xml = juce::parseXML(juce::String::fromUTF8(text, textBytes));
-    if (xml == nullptr || hasRepeatedAttribute(*xml))
-        return;
-    // Compared without regard to case, and without the framework's tag check, which asserts on a
-    // case-only difference.
-    if (!xml->getTagName().equalsIgnoreCase(parameters.state.getType().toString()))
-        return;
-    auto tree = juce::ValueTree::fromXml(*xml);
-    keepParametersTheBlockLeavesOut(tree);
-    parameters.replaceState(tree);
-}
 
 // The parameter state object resets a parameter that has no "PARAM" child in a new tree to its
 // default. A block that leaves a parameter out should leave it as it is, so give it its current value.
-void TumbaloProcessor::keepParametersTheBlockLeavesOut(juce::ValueTree& tree) const
+void keepParametersTheBlockLeavesOut(const juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& tree)
 {
     static const juce::Identifier paramType("PARAM"), idProperty("id"), valueProperty("value");
-    for (auto* parameter : getParameters())
+    for (auto* parameter : parameters.processor.getParameters())
     {
         const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*>(parameter);
         if (withId == nullptr || tree.getChildWithProperty(idProperty, withId->paramID).isValid())
@@ -73,3 +37,40 @@ void TumbaloProcessor::keepParametersTheBlockLeavesOut(juce::ValueTree& tree) co
         tree.appendChild(child, nullptr);
     }
 }
+} // namespace
+
+void write(juce::AudioProcessorValueTreeState& parameters, juce::MemoryBlock& destination)
+{
+    const auto state = parameters.copyState();
+    if (const auto xml = state.createXml())
+        juce::AudioProcessor::copyXmlToBinary(*xml, destination);
+}
+
+bool read(juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes)
+{
+    // The framework's binary wrapper, read step by step: magic number, a positive length, then at
+    // most that many bytes of text. Text that is not valid UTF-8 is refused before parsing: JUCE's
+    // XML reader runs past the end of a string with malformed sequences (a fuzzer found this).
+    constexpr juce::uint32 kMagic = 0x21324356;
+    if (data == nullptr || sizeInBytes < 9 || juce::ByteOrder::littleEndianInt(data) != kMagic)
+        return false;
+    const auto length = static_cast<int>(juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4)));
+    if (length <= 0)
+        return false;
+    const auto* text = static_cast<const char*>(data) + 8;
+    const int textBytes = std::min(length, sizeInBytes - 8);
+    if (!juce::CharPointer_UTF8::isValidString(text, textBytes))
+        return false;
+    const auto xml = juce::parseXML(juce::String::fromUTF8(text, textBytes));
+    if (xml == nullptr || hasRepeatedAttribute(*xml))
+        return false;
+    // Compared without regard to case, and without the framework's tag check, which asserts on a
+    // case-only difference.
+    if (!xml->getTagName().equalsIgnoreCase(parameters.state.getType().toString()))
+        return false;
+    auto tree = juce::ValueTree::fromXml(*xml);
+    keepParametersTheBlockLeavesOut(parameters, tree);
+    parameters.replaceState(tree);
+    return true;
+}
+} // namespace stateblock

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+// The editor's surface at the design size, scaled as a whole: paints the backdrop, the brand block
+// and the frames of the panels. Every control of the editor sits on it.
+class EditorCanvas : public juce::Component
+{
+public:
+    EditorCanvas();
+
+    struct Panel
+    {
+        juce::Rectangle<int> bounds;
+        juce::String title;
+        juce::Colour colour; // the accent bar along the top edge
+    };
+    void setPanels(std::vector<Panel> framedPanels);
+    const std::vector<Panel>& getPanels() const noexcept { return panels; }
+
+    bool hasBadge() const noexcept { return badge != nullptr; }
+
+    void paint(juce::Graphics&) override;
+
+private:
+    void paintBrand(juce::Graphics&);
+    void paintPanels(juce::Graphics&);
+
+    std::unique_ptr<juce::Drawable> badge;
+    std::vector<Panel> panels;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EditorCanvas)
+};

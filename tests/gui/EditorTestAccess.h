@@ -1,0 +1,49 @@
+#pragma once
+
+#include "gui/TumbaloEditor.h"
+
+#include <stdexcept>
+
+// The editor's children, for tests that drive them as a user would and check where they sit.
+class TumbaloEditorTestAccess
+{
+public:
+    explicit TumbaloEditorTestAccess(TumbaloEditor& e)
+        : content(e.content),
+          kitBox(e.kitBox),
+          pads(e.pads),
+          soundDisplay(e.soundDisplay),
+          wave1Buttons(e.wave1Buttons),
+          noiseTypeButtons(e.noiseTypeButtons),
+          filterTypeButtons(e.filterTypeButtons),
+          groupButtons(e.groupButtons),
+          diceButton(e.diceButton),
+          resetButton(e.resetButton),
+          keyboard(e.keyboard),
+          knobs(e.knobs),
+          editor(e)
+    {
+    }
+
+    int currentPad() const { return editor.currentPad; }
+
+    TumbaloEditor::Knob& knobFor(drum::PadParam param)
+    {
+        for (auto& knob : knobs)
+            if (knob->param == param)
+                return *knob;
+        throw std::runtime_error("no knob");
+    }
+
+    EditorCanvas& content;
+    juce::ComboBox& kitBox;
+    juce::OwnedArray<PadButton>& pads;
+    SoundDisplay& soundDisplay;
+    ChoiceButtons &wave1Buttons, &noiseTypeButtons, &filterTypeButtons, &groupButtons;
+    juce::TextButton &diceButton, &resetButton;
+    DrumKeyboard& keyboard;
+    std::vector<std::unique_ptr<TumbaloEditor::Knob>>& knobs;
+
+private:
+    TumbaloEditor& editor;
+};
