@@ -4,7 +4,11 @@
 #include "plugin/ParameterLayout.h"
 #include "plugin/ValueText.h"
 
+#include <clocale>
 #include <cmath>
+#include <locale>
+#include <stdexcept>
+#include <vector>
 
 using namespace valuetext;
 
@@ -94,15 +98,67 @@ TEST(ValueText, TextsReadBackIntoValues)
         EXPECT_NEAR(c.function(c.text), c.expected, 1e-6f) << c.text;
 }
 
+namespace
+{
+// A number format with a decimal comma and grouped thousands, as a German locale has; built here,
+// so the test needs no installed locale.
+struct CommaNumbers : std::numpunct<char>
+{
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+void expectTextsInDecimalPoint(const std::string& where)
+{
+    EXPECT_EQ(secondsText(0.0123f, 0), "12.3 ms") << where;
+    EXPECT_EQ(secondsText(1.5f, 0), "1.50 s") << where;
+    EXPECT_EQ(hertzText(3500.0f, 0), "3.50 kHz") << where;
+    EXPECT_EQ(decibelText(0.0f, 0), "0.0 dB") << where;
+    EXPECT_EQ(decibelText(-1234.5f, 0), "-1234.5 dB") << where;
+    EXPECT_EQ(semitoneText(-0.5f, 0), kMinus + "0.50 HT") << where;
+    EXPECT_EQ(octaveText(0.5f, 0), "+3.5 Okt") << where;
+    EXPECT_FLOAT_EQ(decibelValue(decibelText(-12.5f, 0)), -12.5f) << where;
+    EXPECT_FLOAT_EQ(hertzValue(hertzText(1234.0f, 0)), 1230.0f) << where;
+
+    TumbaloProcessor processor; // as the host reads it
+    EXPECT_EQ(processor.getParameterState().getParameter("gain")->getCurrentValueAsText(), "0.0 dB") << where;
+}
+} // namespace
+
+// A host may set a process-wide locale with a decimal comma, for C (setlocale) or for C++
+// (std::locale::global, which JUCE's number texts follow).
 TEST(ValueText, IgnoresTheHostsNumberLocale)
 {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "C.UTF-8") == nullptr)
-        GTEST_SKIP() << "no other locale installed";
-    EXPECT_EQ(secondsText(0.0123f, 0), "12.3 ms");
-    EXPECT_EQ(hertzText(3500.0f, 0), "3.50 kHz");
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr || std::setlocale(LC_NUMERIC, "C.UTF-8") != nullptr)
+        expectTextsInDecimalPoint(std::string("C locale ") + std::setlocale(LC_NUMERIC, nullptr));
     std::setlocale(LC_NUMERIC, saved.c_str());
+
+    std::vector<std::locale> locales { std::locale(std::locale::classic(), new CommaNumbers) };
+    try
+    {
+        locales.emplace_back("de_DE.UTF-8");
+    }
+    catch (const std::runtime_error&)
+    {
+        // not installed here: the built format above stands in for it
+    }
+    for (const auto& locale : locales)
+    {
+        const auto previousLocale = std::locale::global(locale);
+        expectTextsInDecimalPoint("global locale " + locale.name());
+        std::locale::global(previousLocale);
+    }
+}
+
+TEST(ValueText, ReadersTakeADecimalComma)
+{
+    EXPECT_FLOAT_EQ(decibelValue("-6,5 dB"), -6.5f);
+    EXPECT_FLOAT_EQ(secondsValue("1,20 s"), 1.2f);
+    EXPECT_FLOAT_EQ(hertzValue("3,5 kHz"), 3500.0f);
+    EXPECT_FLOAT_EQ(percentValue("12,5"), 0.125f);
 }
 
 class LayoutTest : public ProcessorFixture
