@@ -3,5 +3,5 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
-"$root/scripts/configure.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release
+"$root/scripts/configure.sh" release build
 "$root/build/bench/engine_bench" "$@"

@@ -1,26 +1,14 @@
 #!/usr/bin/env bash
-# Configures (once) and builds one build tree.
-# Usage: configure.sh <build dir> [cmake arguments...] [--targets <target>...]
+# Configures a build tree from its preset (once: a developer's changes to an existing tree's cache
+# stay) and builds the preset's targets.
+# Usage: configure.sh <preset> <its build directory, as CMakePresets.json names it>
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-dir="$1"
-shift
-cmake_args=()
-targets=()
-while [ $# -gt 0 ]; do
-    if [ "$1" = "--targets" ]; then
-        shift
-        targets=("$@")
-        break
-    fi
-    cmake_args+=("$1")
-    shift
-done
+preset="$1"
+dir="$root/$2"
+# cmake --build and ctest find the presets in the current directory only.
+cd "$root"
 if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$root" -B "$dir" -G Ninja "${cmake_args[@]}"
+    cmake --preset "$preset"
 fi
-target_args=()
-for t in "${targets[@]}"; do
-    target_args+=(--target "$t")
-done
-cmake --build "$dir" --parallel "$(nproc)" "${target_args[@]}"
+cmake --build --preset "$preset" --parallel "$(nproc)"

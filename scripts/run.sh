@@ -4,7 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
-"$root/scripts/configure.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release
+"$root/scripts/configure.sh" release build
 
 artefacts="$root/build/source/plugin/TumbaloOase_artefacts/Release"
 install_bundle() {

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config
     clang libclang-rt-14-dev             # sanitizer runtime for the ASan/UBSan test tree
+    clang-format                         # scripts/format.sh, run first by the test command
     libgtest-dev libgmock-dev libbenchmark-dev
     juce-modules-source juce-modules-source-data   # brings the X11, ALSA, font and image -dev packages
     lilv-utils lv2-dev sordi serdi liblilv-dev     # LV2 validation and the offline LV2 test host
