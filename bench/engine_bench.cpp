@@ -136,8 +136,8 @@ const int registered = [] {
     for (int kit = 0; kit < drum::kNumKits; ++kit)
         for (int pad = 0; pad < drum::kNumPads; ++pad)
             benchmark::RegisterBenchmark(
-                ("pad/" + shortName(drum::kKitNames[kit]) + "/" + shortName(drum::kPads[pad].name)).c_str(),
-                padStrike, kit, pad)
+                ("pad/" + shortName(drum::kKitNames[kit]) + "/" + shortName(drum::kPads[pad].name)).c_str(), padStrike,
+                kit, pad)
                 ->Unit(benchmark::kMicrosecond);
     return 0;
 }();

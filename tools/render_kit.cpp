@@ -11,7 +11,8 @@
 int main()
 {
     const drum::StrikeSetup setup;
-    std::printf("Kit \"%s\", one strike per pad at %.0f Hz\n", drum::kKitNames[0], static_cast<double>(setup.sampleRate));
+    std::printf("Kit \"%s\", one strike per pad at %.0f Hz\n", drum::kKitNames[0],
+                static_cast<double>(setup.sampleRate));
     std::printf("%-12s %9s %9s %10s\n", "pad", "samples", "ms", "peak dBFS");
 
     for (int pad = 0; pad < drum::kNumPads; ++pad)

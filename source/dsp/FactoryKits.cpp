@@ -62,17 +62,17 @@ constexpr Value kBaseKit[kNumPadParams][kNumPads] = {
 
 enum class Op
 {
-    set,        // field = value
-    scale,      // field × value
-    add,        // field + value
-    addCapped,  // min(field + value, 1)
+    set,       // field = value
+    scale,     // field × value
+    add,       // field + value
+    addCapped, // min(field + value, 1)
 };
 
 using PadSet = std::uint32_t;
-constexpr PadSet only(PadIndex pad) { return PadSet{ 1 } << pad; }
+constexpr PadSet only(PadIndex pad) { return PadSet { 1 } << pad; }
 constexpr PadSet operator|(PadIndex a, PadIndex b) { return only(a) | only(b); }
 constexpr PadSet operator|(PadSet a, PadIndex b) { return a | only(b); }
-constexpr PadSet kAllPads = (PadSet{ 1 } << kNumPads) - 1;
+constexpr PadSet kAllPads = (PadSet { 1 } << kNumPads) - 1;
 constexpr PadSet kToms = tomLow | tomMid | tomHigh;
 constexpr PadSet kHiHats = hihatClosed | hihatOpen;
 

@@ -23,7 +23,8 @@ const char* const kNoiseTooltips[] = {
     "Einzelne Knackser, mit der Farbe dichter oder dünner",
     "Mehrere schnelle Rauschstöße hintereinander, wie Händeklatschen",
 };
-const char* const kFilterTooltips[] = { "Lässt die Tiefen durch", "Nur ein Band um den Cutoff", "Nimmt die Tiefen weg" };
+const char* const kFilterTooltips[] = { "Lässt die Tiefen durch", "Nur ein Band um den Cutoff",
+                                        "Nimmt die Tiefen weg" };
 const char* const kGroupTooltips[] = {
     "Keine Sperrgruppe",
     "Pads derselben Gruppe schneiden sich gegenseitig ab (z. B. HiHat zu und offen)",

@@ -55,8 +55,8 @@ struct PadParamInfo
     Unit unit;
     const ChoiceList* choices; // null for a continuous parameter
     Panel panel;
-    const char* label;   // the knob's label; null for a choice parameter, which gets a row of buttons
-    const char* tooltip; // the knob's tooltip; null for a choice parameter
+    const char* label;                 // the knob's label; null for a choice parameter, which gets a row of buttons
+    const char* tooltip;               // the knob's tooltip; null for a choice parameter
     const char* const* choiceTooltips; // one per choice; null where the choice names serve
 };
 

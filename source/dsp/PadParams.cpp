@@ -46,17 +46,24 @@ decltype(auto) visitField(Record& r, PadParam param, Visitor&& visit)
 
 float toFloat(float v) { return v; }
 template <typename Code>
-float toFloat(Code v) { return static_cast<float>(static_cast<std::int32_t>(v)); }
+float toFloat(Code v)
+{
+    return static_cast<float>(static_cast<std::int32_t>(v));
+}
 
 void assign(float& field, float v) { field = v; }
 template <typename Code>
-void assign(Code& field, float v) { field = static_cast<Code>(static_cast<std::int32_t>(std::lround(v))); }
+void assign(Code& field, float v)
+{
+    field = static_cast<Code>(static_cast<std::int32_t>(std::lround(v)));
+}
 
 } // namespace
 
 bool PadParams::operator==(const PadParams& o) const
 {
     // Record order, stopping at the first difference.
+    // clang-format off
     return wave1 == o.wave1
         && pitch == o.pitch
         && pitchEnv == o.pitchEnv
@@ -85,6 +92,7 @@ bool PadParams::operator==(const PadParams& o) const
         && pan == o.pan
         && velocity == o.velocity
         && room == o.room;
+    // clang-format on
 }
 
 float fieldValue(const PadParams& params, PadParam param)

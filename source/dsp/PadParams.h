@@ -66,32 +66,32 @@ constexpr int kNumPadParams = 28;
 struct PadParams
 {
     Wave wave1 = Wave::sine;
-    float pitch = 200.0f;       // Hz
-    float pitchEnv = 0.0f;      // semitones of sweep above the pitch at the strike
-    float pitchDecay = 0.05f;   // s, time constant of the sweep
+    float pitch = 200.0f;     // Hz
+    float pitchEnv = 0.0f;    // semitones of sweep above the pitch at the strike
+    float pitchDecay = 0.05f; // s, time constant of the sweep
     float oscLevel = 1.0f;
     Wave wave2 = Wave::sine;
-    float detune = 0.0f;        // semitones of oscillator 2 above oscillator 1
+    float detune = 0.0f; // semitones of oscillator 2 above oscillator 1
     float mix = 0.0f;
     float fm = 0.0f;
     float ring = 0.0f;
     NoiseType noiseType = NoiseType::white;
     float noise = 0.0f;
     float noiseColour = 0.5f;
-    float noiseDecay = 0.2f;    // s to fall by 80 dB
+    float noiseDecay = 0.2f; // s to fall by 80 dB
     float click = 0.0f;
     FilterType filterType = FilterType::lowpass;
-    float cutoff = 12000.0f;    // Hz
+    float cutoff = 12000.0f; // Hz
     float resonance = 0.1f;
-    float filterEnv = 0.0f;     // -1..1, times 7 octaves
-    float filterDecay = 0.1f;   // s, time constant
-    float attack = 0.0f;        // s
-    float decay = 0.3f;         // s to fall by 80 dB
+    float filterEnv = 0.0f;   // -1..1, times 7 octaves
+    float filterDecay = 0.1f; // s, time constant
+    float attack = 0.0f;      // s
+    float decay = 0.3f;       // s to fall by 80 dB
     float drive = 0.0f;
-    std::int32_t group = 0;     // choke group, 0 = none
-    float level = 0.0f;         // dB
+    std::int32_t group = 0; // choke group, 0 = none
+    float level = 0.0f;     // dB
     float pan = 0.0f;
-    float velocity = 0.6f;      // velocity sensitivity
+    float velocity = 0.6f; // velocity sensitivity
     float room = 0.15f;
 
     // Exact, field by field: the change test of the engine and the sound display. No tolerance,

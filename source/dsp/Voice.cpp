@@ -13,10 +13,7 @@ namespace
 {
 // 2^x for the pitch and filter sweeps. Below 2^-26 the exact result lies within a quarter ulp of 1,
 // so the correctly rounded exp2 is exactly 1: a decayed sweep skips the library call.
-float sweepFactor(float exponent)
-{
-    return std::fabs(exponent) < 0x1p-26f ? 1.0f : std::exp2(exponent);
-}
+float sweepFactor(float exponent) { return std::fabs(exponent) < 0x1p-26f ? 1.0f : std::exp2(exponent); }
 
 float limitFrequency(float hz, float nyquistLimit) { return hz < 1.0f ? 1.0f : std::min(hz, nyquistLimit); }
 

@@ -52,7 +52,8 @@ ChoiceButtons::ChoiceButtons(const juce::StringArray& labels, const juce::String
     const int n = labels.size();
     for (int i = 0; i < n; ++i)
     {
-        juce::Button* button = waveSymbols ? static_cast<juce::Button*>(new WaveButton(i)) : new juce::TextButton(labels[i]);
+        juce::Button* button = waveSymbols ? static_cast<juce::Button*>(new WaveButton(i))
+                                           : new juce::TextButton(labels[i]);
         button->setTooltip(i < tooltips.size() ? tooltips[i] : labels[i]);
         int edges = 0;
         if (i > 0)

@@ -15,7 +15,8 @@ constexpr juce::uint8 kChromaticAlpha = 0x59;
 } // namespace
 
 DrumKeyboard::DrumKeyboard(juce::MidiKeyboardState& keyboardState, const PadSelection& padSelection)
-    : juce::MidiKeyboardComponent(keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard), selection(padSelection)
+    : juce::MidiKeyboardComponent(keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard),
+      selection(padSelection)
 {
 }
 
@@ -100,4 +101,7 @@ void DrumKeyboard::drawBlackNote(int note, juce::Graphics& g, juce::Rectangle<fl
     g.fillRect(juce::Rectangle<float>(x + 0.18f * w, y, 1.0f, std::max(0.0f, 0.85f * h)));
 }
 
-juce::String DrumKeyboard::getWhiteNoteText(int note) { return note % 12 == 0 ? orvani::noteName(note) : juce::String(); }
+juce::String DrumKeyboard::getWhiteNoteText(int note)
+{
+    return note % 12 == 0 ? orvani::noteName(note) : juce::String();
+}

@@ -5,7 +5,10 @@
 
 namespace
 {
-juce::Font kerned(float size, int style, float kerning) { return orvani::font(size, style).withExtraKerningFactor(kerning); }
+juce::Font kerned(float size, int style, float kerning)
+{
+    return orvani::font(size, style).withExtraKerningFactor(kerning);
+}
 } // namespace
 
 EditorCanvas::EditorCanvas()
@@ -27,7 +30,8 @@ void EditorCanvas::paint(juce::Graphics& g)
 {
     const float w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());
 
-    juce::ColourGradient backdrop(orvani::palette::deepBlue, 0.5f * w, 0.0f, orvani::palette::navy, 0.5f * w, 0.8f * h, true);
+    juce::ColourGradient backdrop(orvani::palette::deepBlue, 0.5f * w, 0.0f, orvani::palette::navy, 0.5f * w, 0.8f * h,
+                                  true);
     backdrop.addColour(0.55, juce::Colour(0xff0a2147));
     g.setGradientFill(backdrop);
     g.fillAll();
@@ -55,7 +59,9 @@ void EditorCanvas::paintBrand(juce::Graphics& g)
             const float scale = std::min(88.0f / bounds.getWidth(), 88.0f / bounds.getHeight());
             const float bx = 18.0f + (88.0f - bounds.getWidth() * scale) / 2.0f;
             const float by = 12.0f + (88.0f - bounds.getHeight() * scale) / 2.0f;
-            badge->draw(g, 1.0f, juce::AffineTransform::translation(-bounds.getX(), -bounds.getY()).scaled(scale).translated(bx, by));
+            badge->draw(
+                g, 1.0f,
+                juce::AffineTransform::translation(-bounds.getX(), -bounds.getY()).scaled(scale).translated(bx, by));
         }
     }
 
@@ -80,8 +86,8 @@ void EditorCanvas::paintBrand(juce::Graphics& g)
 
     g.setColour(orvani::palette::greyBlue);
     g.setFont(orvani::font(12.0f, juce::Font::italic));
-    g.drawText(orvani::text("Analoge Trommelsynthese – zwölf Pads, alles berechnet"), juce::Rectangle<float>(122.0f, 78.0f, 380.0f, 18.0f),
-               juce::Justification::centredLeft, true);
+    g.drawText(orvani::text("Analoge Trommelsynthese – zwölf Pads, alles berechnet"),
+               juce::Rectangle<float>(122.0f, 78.0f, 380.0f, 18.0f), juce::Justification::centredLeft, true);
 }
 
 void EditorCanvas::paintPanels(juce::Graphics& g)
@@ -99,7 +105,9 @@ void EditorCanvas::paintPanels(juce::Graphics& g)
         g.fillRoundedRectangle(b.getX() + 12.0f, b.getY() + 1.0f, std::max(0.0f, b.getWidth() - 24.0f), 3.0f, 1.5f);
         g.setColour(orvani::palette::lightBlue);
         g.setFont(panelTitleFont);
-        g.drawText(panel.title, juce::Rectangle<float>(b.getX() + 12.0f, b.getY() + 6.0f, std::max(0.0f, b.getWidth() - 24.0f), 18.0f),
-                   juce::Justification::centredLeft, true);
+        g.drawText(
+            panel.title,
+            juce::Rectangle<float>(b.getX() + 12.0f, b.getY() + 6.0f, std::max(0.0f, b.getWidth() - 24.0f), 18.0f),
+            juce::Justification::centredLeft, true);
     }
 }

@@ -92,7 +92,10 @@ OrvaniLookAndFeel::OrvaniLookAndFeel()
         setColour(setting.id, setting.colour);
 }
 
-juce::Font OrvaniLookAndFeel::getTextButtonFont(juce::TextButton&, int) { return orvani::font(12.5f, juce::Font::bold); }
+juce::Font OrvaniLookAndFeel::getTextButtonFont(juce::TextButton&, int)
+{
+    return orvani::font(12.5f, juce::Font::bold);
+}
 juce::Font OrvaniLookAndFeel::getPopupMenuFont() { return orvani::font(14.0f, juce::Font::plain); }
 juce::Font OrvaniLookAndFeel::getComboBoxFont(juce::ComboBox&) { return orvani::font(13.5f, juce::Font::bold); }
 juce::Font OrvaniLookAndFeel::getLabelFont(juce::Label&) { return orvani::font(12.5f, juce::Font::plain); }

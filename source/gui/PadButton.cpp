@@ -53,7 +53,8 @@ void PadButton::paint(juce::Graphics& g)
     const juce::Rectangle<float> r(1.0f, 1.0f, std::max(0.0f, w - 2.0f), std::max(0.0f, h - 2.0f));
     const juce::Colour colour = orvani::padColour(padIndex);
 
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff2b4d7d), 0.0f, 1.0f, orvani::palette::navy, 0.0f, h - 1.0f, false));
+    g.setGradientFill(
+        juce::ColourGradient(juce::Colour(0xff2b4d7d), 0.0f, 1.0f, orvani::palette::navy, 0.0f, h - 1.0f, false));
     g.fillRoundedRectangle(r, kCorner);
 
     if (selected)
@@ -76,7 +77,8 @@ void PadButton::paint(juce::Graphics& g)
     g.setColour(colour);
     g.fillRoundedRectangle(11.0f, 7.0f, std::max(0.0f, w - 22.0f), 4.0f, 2.0f);
 
-    g.setColour(selected ? orvani::palette::brightBlue : orvani::palette::midBlue.withAlpha(static_cast<juce::uint8>(0xcc)));
+    g.setColour(selected ? orvani::palette::brightBlue
+                         : orvani::palette::midBlue.withAlpha(static_cast<juce::uint8>(0xcc)));
     g.drawRoundedRectangle(r, kCorner, selected ? 2.0f : 1.0f);
 
     const auto& pad = drum::kPads[padIndex];

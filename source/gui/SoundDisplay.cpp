@@ -132,10 +132,12 @@ void SoundDisplay::paint(juce::Graphics& g)
             shape.lineTo(kMargin + static_cast<float>(i) * dx, mid - shown.highs[static_cast<std::size_t>(i)] * scale);
         // The lower edge stays at least half a pixel under the centre line.
         for (int i = kColumns - 1; i >= 0; --i)
-            shape.lineTo(kMargin + static_cast<float>(i) * dx, mid - std::min(-0.5f, shown.lows[static_cast<std::size_t>(i)] * scale));
+            shape.lineTo(kMargin + static_cast<float>(i) * dx,
+                         mid - std::min(-0.5f, shown.lows[static_cast<std::size_t>(i)] * scale));
         shape.closeSubPath();
         g.setGradientFill(juce::ColourGradient(colour.withAlpha(static_cast<juce::uint8>(0xf2)), kMargin, 0.0f,
-                                               colour.withAlpha(static_cast<juce::uint8>(0x59)), kMargin + pw, 0.0f, false));
+                                               colour.withAlpha(static_cast<juce::uint8>(0x59)), kMargin + pw, 0.0f,
+                                               false));
         g.fillPath(shape);
     }
 
@@ -146,7 +148,8 @@ void SoundDisplay::paint(juce::Graphics& g)
         pitch.startNewSubPath(kMargin, pitchY(shown.osc1Hz[0], ph));
         for (int i = 1; i < kColumns; ++i)
             if (shown.osc1Hz[static_cast<std::size_t>(i)] > 0.0f)
-                pitch.lineTo(kMargin + static_cast<float>(i) * dx, pitchY(shown.osc1Hz[static_cast<std::size_t>(i)], ph));
+                pitch.lineTo(kMargin + static_cast<float>(i) * dx,
+                             pitchY(shown.osc1Hz[static_cast<std::size_t>(i)], ph));
         g.setColour(juce::Colour(0xe6ffcf3f));
         g.strokePath(pitch, juce::PathStrokeType(1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
@@ -155,13 +158,13 @@ void SoundDisplay::paint(juce::Graphics& g)
     const juce::String dot = juce::String::fromUTF8("  ·  ");
     g.setColour(orvani::palette::white);
     g.setFont(orvani::font(15.0f, juce::Font::bold));
-    g.drawText(juce::String::fromUTF8(info.name) + dot + orvani::noteName(info.note) + " (" + juce::String(info.note) + ")",
+    g.drawText(juce::String::fromUTF8(info.name) + dot + orvani::noteName(info.note) + " (" + juce::String(info.note)
+                   + ")",
                juce::Rectangle<float>(16.0f, 6.0f, 420.0f, 20.0f), juce::Justification::centredLeft, true);
 
     const float peakDb = shown.peak > 0.0f ? std::max(20.0f * std::log10(shown.peak), -60.0f) : -60.0f;
-    juce::String facts = "Kit " + kit + dot
-                       + juce::String::fromUTF8("Länge ") + timeLabel(shown.lengthSeconds) + dot + "Spitze "
-                       + withDecimalComma(peakDb, 1) + " dB";
+    juce::String facts = "Kit " + kit + dot + juce::String::fromUTF8("Länge ") + timeLabel(shown.lengthSeconds) + dot
+                       + "Spitze " + withDecimalComma(peakDb, 1) + " dB";
     if (toneOn)
         facts += dot + "Osz 1 " + juce::String(juce::roundToInt(params.pitch)) + " Hz";
     g.setColour(orvani::palette::paleBlue);
@@ -178,7 +181,7 @@ void SoundDisplay::paint(juce::Graphics& g)
     {
         g.setColour(orvani::palette::yellow);
         g.drawText(juce::String::fromUTF8("— Tonhöhe Osz 1"),
-                   juce::Rectangle<float>(kMargin + pw / 2.0f - 80.0f, axisY, 160.0f, 14.0f), juce::Justification::centred,
-                   true);
+                   juce::Rectangle<float>(kMargin + pw / 2.0f - 80.0f, axisY, 160.0f, 14.0f),
+                   juce::Justification::centred, true);
     }
 }

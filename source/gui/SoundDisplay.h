@@ -14,7 +14,7 @@ class SoundDisplay : public juce::Component
 public:
     static constexpr int kColumns = 520;
     static constexpr float kSampleRate = 32000.0f;
-    static constexpr long kMaxSamples = 96000;        // 3 s
+    static constexpr long kMaxSamples = 96000;       // 3 s
     static constexpr std::uint32_t kSeed = 0x51f15e; // equal settings, equal picture
 
     SoundDisplay();

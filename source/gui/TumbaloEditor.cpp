@@ -33,9 +33,9 @@ const PanelLayout kPanels[drum::kNumPanels] = {
 };
 
 constexpr int kTimerHz = 30;
-constexpr int kLowestKey = 36, kHighestKey = 96;       // C1, the first pad note, to C6, the last chromatic one
-constexpr float kPadStep = 1076.0f / drum::kNumPads;    // twelve cells from x 16 to 1084
-constexpr float kWhiteKeyWidth = 1068.0f / 36.0f;       // C1 to C6 fill the keyboard exactly
+constexpr int kLowestKey = 36, kHighestKey = 96;     // C1, the first pad note, to C6, the last chromatic one
+constexpr float kPadStep = 1076.0f / drum::kNumPads; // twelve cells from x 16 to 1084
+constexpr float kWhiteKeyWidth = 1068.0f / 36.0f;    // C1 to C6 fill the keyboard exactly
 
 // A row of buttons for a choice parameter, from its row of the parameter table.
 ChoiceButtons makeRow(P param)
@@ -91,18 +91,22 @@ TumbaloEditor::TumbaloEditor(TumbaloProcessor& p)
     auto& parameters = processorRef.getParameterState();
     addCaption(roomCaption, "RAUM");
     roomSlider.setSliderStyle(juce::Slider::LinearBar);
-    roomSlider.setTooltip(text("Größe des gemeinsamen Raums. Wie viel jedes Pad hineinschickt, stellt „Raum“ im Ausgang ein."));
+    roomSlider.setTooltip(
+        text("Größe des gemeinsamen Raums. Wie viel jedes Pad hineinschickt, stellt „Raum“ im Ausgang ein."));
     content.addAndMakeVisible(roomSlider);
-    roomAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(parameters, ids::roomSize, roomSlider);
+    roomAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(parameters, ids::roomSize,
+                                                                                            roomSlider);
 
     addCaption(gainCaption, text("LAUTSTÄRKE"));
     gainSlider.setSliderStyle(juce::Slider::LinearBar);
     gainSlider.setTooltip("Ausgangspegel");
     content.addAndMakeVisible(gainSlider);
-    gainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(parameters, ids::gain, gainSlider);
+    gainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(parameters, ids::gain,
+                                                                                            gainSlider);
 
-    hintLabel.setText(text("Pads nach General MIDI ab C1  ·  C3 bis C6 spielt das gewählte Pad chromatisch, C4 = Grundton"),
-                      juce::dontSendNotification);
+    hintLabel.setText(
+        text("Pads nach General MIDI ab C1  ·  C3 bis C6 spielt das gewählte Pad chromatisch, C4 = Grundton"),
+        juce::dontSendNotification);
     hintLabel.setColour(juce::Label::textColourId, orvani::palette::greyBlue);
     hintLabel.setJustificationType(juce::Justification::centredRight);
     content.addAndMakeVisible(hintLabel);
@@ -174,7 +178,8 @@ void TumbaloEditor::addKnob(drum::PadParam param)
     knob->slider.setSliderStyle(juce::Slider::RotaryVerticalDrag);
     knob->slider.setTextBoxStyle(juce::Slider::TextBoxBelow, false, 84, 18);
     knob->slider.setTooltip(text(info.tooltip));
-    knob->slider.setRotaryParameters(1.25f * juce::MathConstants<float>::pi, 2.75f * juce::MathConstants<float>::pi, true);
+    knob->slider.setRotaryParameters(1.25f * juce::MathConstants<float>::pi, 2.75f * juce::MathConstants<float>::pi,
+                                     true);
     content.addAndMakeVisible(knob->slider);
     knob->label.setText(text(info.label), juce::dontSendNotification);
     knob->label.setJustificationType(juce::Justification::centred);

@@ -4,7 +4,7 @@
 // chromatically, or nothing.
 namespace notemap
 {
-constexpr int kDrumChannel = 10; // General MIDI's drum channel: where the editor's own notes go
+constexpr int kDrumChannel = 10;  // General MIDI's drum channel: where the editor's own notes go
 constexpr int kOwnPitchNote = 72; // C4: a chromatic note here plays the pad at its own pitch
 
 constexpr int kSelectedPad = -2; // the pad that chromatic notes play

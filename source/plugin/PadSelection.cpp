@@ -14,7 +14,8 @@ int PadSelection::current() const { return drum::choiceCode(value.load(), drum::
 
 void PadSelection::select(int pad)
 {
-    parameter.setValueNotifyingHost(parameter.convertTo0to1(static_cast<float>(juce::jlimit(0, drum::kNumPads - 1, pad))));
+    parameter.setValueNotifyingHost(
+        parameter.convertTo0to1(static_cast<float>(juce::jlimit(0, drum::kNumPads - 1, pad))));
 }
 
 PadSelection::Strike PadSelection::strikeFor(int note) const

@@ -30,19 +30,24 @@ juce::StringArray namesOf(const drum::ChoiceList& list)
 juce::AudioParameterFloatAttributes textsFor(drum::Unit unit)
 {
     const auto texts = valuetext::textsFor(unit);
-    return juce::AudioParameterFloatAttributes().withStringFromValueFunction(texts.toText).withValueFromStringFunction(texts.fromText);
+    return juce::AudioParameterFloatAttributes()
+        .withStringFromValueFunction(texts.toText)
+        .withValueFromStringFunction(texts.fromText);
 }
 
 // The adapter from a table row to a host parameter of one pad.
-std::unique_ptr<juce::RangedAudioParameter> makePadParameter(int pad, const drum::PadParamInfo& info, float defaultValue)
+std::unique_ptr<juce::RangedAudioParameter> makePadParameter(int pad, const drum::PadParamInfo& info,
+                                                             float defaultValue)
 {
     const juce::ParameterID id(padParamId(pad, info.param), 1);
     const String name = padName(pad) + ": " + String::fromUTF8(info.name);
     if (info.choices != nullptr)
-        return std::make_unique<juce::AudioParameterChoice>(id, name, namesOf(*info.choices), static_cast<int>(defaultValue));
+        return std::make_unique<juce::AudioParameterChoice>(id, name, namesOf(*info.choices),
+                                                            static_cast<int>(defaultValue));
     const float skew = info.centre != 0.0f ? skewFor(info.start, info.end, info.centre) : 1.0f;
-    return std::make_unique<juce::AudioParameterFloat>(id, name, juce::NormalisableRange<float>(info.start, info.end, info.interval, skew, false),
-                                                       defaultValue, textsFor(info.unit));
+    return std::make_unique<juce::AudioParameterFloat>(
+        id, name, juce::NormalisableRange<float>(info.start, info.end, info.interval, skew, false), defaultValue,
+        textsFor(info.unit));
 }
 } // namespace
 
@@ -59,13 +64,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     for (const auto& pad : drum::kPads)
         padNames.add(String::fromUTF8(pad.name));
 
-    layout.add(std::make_unique<juce::AudioParameterChoice>(juce::ParameterID(ids::selectedPad, 1), "Pad", padNames, 0));
-    layout.add(std::make_unique<juce::AudioParameterFloat>(juce::ParameterID(ids::roomSize, 1), String::fromUTF8("Raumgröße"),
-                                                           juce::NormalisableRange<float>(0.0f, 1.0f, 0.001f, 1.0f), 0.45f,
-                                                           textsFor(drum::Unit::percent)));
-    layout.add(std::make_unique<juce::AudioParameterFloat>(juce::ParameterID(ids::gain, 1), String::fromUTF8("Lautstärke"),
-                                                           juce::NormalisableRange<float>(-24.0f, 6.0f, 0.1f, 1.0f), 0.0f,
-                                                           textsFor(drum::Unit::decibels)));
+    layout.add(
+        std::make_unique<juce::AudioParameterChoice>(juce::ParameterID(ids::selectedPad, 1), "Pad", padNames, 0));
+    layout.add(std::make_unique<juce::AudioParameterFloat>(
+        juce::ParameterID(ids::roomSize, 1), String::fromUTF8("Raumgröße"),
+        juce::NormalisableRange<float>(0.0f, 1.0f, 0.001f, 1.0f), 0.45f, textsFor(drum::Unit::percent)));
+    layout.add(std::make_unique<juce::AudioParameterFloat>(
+        juce::ParameterID(ids::gain, 1), String::fromUTF8("Lautstärke"),
+        juce::NormalisableRange<float>(-24.0f, 6.0f, 0.1f, 1.0f), 0.0f, textsFor(drum::Unit::decibels)));
 
     for (int pad = 0; pad < drum::kNumPads; ++pad)
     {

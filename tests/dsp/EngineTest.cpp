@@ -129,7 +129,7 @@ TEST_F(EngineTest, SecondStrikeOfTheSamePadLetsTheFirstRingOn)
 
 TEST_F(EngineTest, GroupZeroNeitherChokesNorIsChoked)
 {
-    engine.trigger(kBecken, 1.0f, 1.0f);   // group 0
+    engine.trigger(kBecken, 1.0f, 1.0f);    // group 0
     engine.trigger(kHiHatOpen, 1.0f, 1.0f); // group A
     engine.trigger(kHiHatClosed, 1.0f, 1.0f);
     EXPECT_FALSE(engine.voices[0].choked);
@@ -177,7 +177,7 @@ TEST_F(EngineTest, RecordChangeReachesASoundingVoiceWithoutRestartingIt)
 
 TEST_F(EngineTest, AVoiceEndingInsideABlockAddsNothingAfterwards)
 {
-    engine.pads[kSnare] = drum::PadParams{};
+    engine.pads[kSnare] = drum::PadParams {};
     engine.pads[kSnare].oscLevel = 0.0f;
     engine.pads[kSnare].click = 1.0f; // a 1.2 ms burst: over in about 11 ms
     engine.trigger(kSnare, 1.0f, 1.0f);

@@ -23,6 +23,7 @@ TEST(FactoryKits, ResultingValuesOfTheKitRules)
         PadParam field;
         float expected;
     };
+    // clang-format off
     const Case cases[] = {
         // Techno: room x 0.6, hi-hat decays x 0.7
         { 1, bassdrum, PadParam::room, 0.024f },   { 1, rimshot, PadParam::room, 0.06f },
@@ -43,6 +44,7 @@ TEST(FactoryKits, ResultingValuesOfTheKitRules)
         { 3, hihatOpen, PadParam::filterEnv, -0.3f }, { 3, cowbell, PadParam::detune, 15.86f },
         { 3, cowbell, PadParam::filterType, 0.0f },
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(valueOf(c.kit, c.pad, c.field), c.expected)
             << "kit " << c.kit << " pad " << c.pad << " " << drum::kPadParamTable[drum::indexOf(c.field)].id;

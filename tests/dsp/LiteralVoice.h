@@ -71,9 +71,9 @@ struct Voice
     float time = 0, frequency1 = 0, s1 = 0, s2 = 0, noiseLowpass = 0, metalLowpass = 0, crackleLevel = 0;
     bool active = false, choked = false;
 
-    float ampCoef, noiseCoef, pitchCoef, filterCoef, clickCoef, chokeCoef, attackStep, detuneRatio, damping,
-        bandGain, colourCoef, metalScale, metalHighpassCoef, crackleChance, driveGain, driveNorm, gain, panLeft,
-        panRight, invSampleRate;
+    float ampCoef, noiseCoef, pitchCoef, filterCoef, clickCoef, chokeCoef, attackStep, detuneRatio, damping, bandGain,
+        colourCoef, metalScale, metalHighpassCoef, crackleChance, driveGain, driveNorm, gain, panLeft, panRight,
+        invSampleRate;
 
     void update()
     {

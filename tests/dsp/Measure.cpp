@@ -4,8 +4,8 @@
 
 namespace measure
 {
-Render renderVoice(const drum::PadParams& params, float sampleRate, long maxSamples, float velocity,
-                   float pitchRatio, std::uint32_t seed)
+Render renderVoice(const drum::PadParams& params, float sampleRate, long maxSamples, float velocity, float pitchRatio,
+                   std::uint32_t seed)
 {
     Render out;
     const auto length = drum::renderStrike(params, { sampleRate, velocity, pitchRatio, seed }, maxSamples,

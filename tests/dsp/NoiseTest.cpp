@@ -114,7 +114,7 @@ TEST(Noise, CrackleImpulseRateFollowsTheColour)
         float colour;
         double perSecond;
     };
-    for (const Case c : { Case{ 0.0f, 30.0 }, Case{ 0.5f, 480.0 } })
+    for (const Case c : { Case { 0.0f, 30.0 }, Case { 0.5f, 480.0 } })
     {
         const auto crackle = noiseSamples(NoiseType::crackle, c.colour, 480000);
         int onsets = 0;
@@ -147,10 +147,12 @@ TEST(Noise, WhiteColourTiltsTheSpectrum)
         double lowHz, highHz;
         bool lowWins;
     };
+    // clang-format off
     const Case cases[] = {
         { 0.0f, 100.0, 8000.0, true },      // low-pass at 300 Hz
         { 1.0f, 300.0, 12000.0, false },    // high-pass at about 7.9 kHz
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         const auto noise = noiseSamples(NoiseType::white, c.colour, 96000);

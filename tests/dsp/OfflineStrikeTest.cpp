@@ -1,6 +1,6 @@
+#include "dsp/OfflineStrike.h"
 #include "dsp/Engine.h"
 #include "dsp/FactoryKits.h"
-#include "dsp/OfflineStrike.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,8 @@ TEST(OfflineStrike, StopsWhereTheSoundEndsOrAtTheLimit)
 {
     const drum::PadParams rimshot = drum::factoryPad(0, drum::rimshot);
     int calls = 0;
-    const auto whole = drum::renderStrike(rimshot, {}, 1000000, [&calls](float, float, float, const drum::Voice&) { ++calls; });
+    const auto whole = drum::renderStrike(rimshot, {}, 1000000,
+                                          [&calls](float, float, float, const drum::Voice&) { ++calls; });
     EXPECT_TRUE(whole.ended);
     EXPECT_EQ(whole.samples, calls);
     EXPECT_GT(whole.samples, 0);

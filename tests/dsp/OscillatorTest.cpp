@@ -16,6 +16,7 @@ struct WaveCase
 TEST(Oscillator, WaveformsAtKnownPhases)
 {
     constexpr float dt = 0.01f; // far from the edges the band-limiting is inactive
+    // clang-format off
     const WaveCase cases[] = {
         { Wave::sine, 0.0f, 0.0f },      { Wave::sine, 0.25f, 1.0f },      { Wave::sine, 0.75f, -1.0f },
         { Wave::triangle, 0.0f, 0.0f },  { Wave::triangle, 0.25f, 1.0f },  { Wave::triangle, 0.5f, 0.0f },
@@ -26,6 +27,7 @@ TEST(Oscillator, WaveformsAtKnownPhases)
         { Wave::saw, 0.5f, 0.0f },       { Wave::square, 0.0f, 0.0f },     { Wave::square, 0.5f, 0.0f },
         { static_cast<Wave>(4), 0.3f, 0.0f }, { static_cast<Wave>(-1), 0.3f, 0.0f },
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_NEAR(drum::oscillator(c.wave, c.phase, dt), c.expected, 1e-6f)
             << "wave " << static_cast<int>(c.wave) << " phase " << c.phase;
@@ -66,8 +68,10 @@ TEST(Oscillator, SquareJustBeforeTheFallingEdgeIsNearItsMidpoint)
 
 TEST(Oscillator, FracMatchesTheLibraryFloor)
 {
+    // clang-format off
     const float values[] = { 0.0f, 0.25f, 0.99999994f, 1.0f, 1.5f, -0.25f, -1.0f, -1.2f, 2.2f, -1e-9f, 8388607.5f,
                              8388608.0f, -8388609.0f, 1e20f };
+    // clang-format on
     for (float v : values)
         EXPECT_EQ(drum::frac(v), v - std::floor(v)) << v;
     EXPECT_TRUE(std::isnan(drum::frac(NAN)));

@@ -1,5 +1,5 @@
-#include "dsp/FactoryKits.h"
 #include "dsp/PadParamTable.h"
+#include "dsp/FactoryKits.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,8 @@ TEST(PadParamTable, EveryFactoryValueLiesWithinItsRow)
                 const float value = drum::fieldValue(record, row.param);
                 const float low = row.choices != nullptr ? 0.0f : row.start;
                 const float high = row.choices != nullptr ? static_cast<float>(row.choices->count - 1) : row.end;
-                EXPECT_TRUE(value >= low && value <= high) << row.id << " = " << value << " kit " << kit << " pad " << pad;
+                EXPECT_TRUE(value >= low && value <= high)
+                    << row.id << " = " << value << " kit " << kit << " pad " << pad;
             }
         }
 }
@@ -89,10 +90,12 @@ TEST(PadParamTable, ChoiceCodesRoundHalfAwayFromZeroAndClamp)
         int count;
         int code;
     };
+    // clang-format off
     const Case cases[] = { { 2.5f, 4, 3 },  { 2.4999f, 4, 2 }, { -0.4f, 4, 0 }, { -0.5f, 4, 0 },
                            { 3.6f, 4, 3 },  { 9.0f, 3, 2 },    { -7.0f, 4, 0 }, { 11.5f, 12, 11 },
                            { std::numeric_limits<float>::quiet_NaN(), 4, 0 },
                            { std::numeric_limits<float>::infinity(), 12, 11 } };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(drum::choiceCode(c.raw, c.count), c.code) << c.raw << " of " << c.count;
 }

@@ -1,6 +1,6 @@
+#include "dsp/PadParams.h"
 #include "dsp/PadCatalogue.h"
 #include "dsp/PadParamTable.h"
-#include "dsp/PadParams.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,7 @@ namespace
 bool isIntegerField(PadParam p) { return drum::codeCount(p) > 0; }
 } // namespace
 
-TEST(PadParams, DefaultRecordsAreEqual)
-{
-    EXPECT_TRUE(PadParams{} == PadParams{});
-}
+TEST(PadParams, DefaultRecordsAreEqual) { EXPECT_TRUE(PadParams {} == PadParams {}); }
 
 TEST(PadParams, AnySingleFieldChangeByTheSmallestStepMakesRecordsUnequal)
 {
@@ -30,8 +27,8 @@ TEST(PadParams, AnySingleFieldChangeByTheSmallestStepMakesRecordsUnequal)
         PadParams changed;
         const float v = drum::fieldValue(changed, p);
         drum::setFieldValue(changed, p, isIntegerField(p) ? v + 1.0f : std::nextafter(v, 1e9f));
-        EXPECT_FALSE(changed == PadParams{}) << drum::kPadParamTable[i].id;
-        EXPECT_FALSE(PadParams{} == changed) << drum::kPadParamTable[i].id;
+        EXPECT_FALSE(changed == PadParams {}) << drum::kPadParamTable[i].id;
+        EXPECT_FALSE(PadParams {} == changed) << drum::kPadParamTable[i].id;
     }
 }
 
@@ -43,7 +40,7 @@ TEST(PadParams, NanIsUnequalToItselfWhileSignedZerosAreEqual)
 
     PadParams negativeZero;
     negativeZero.pan = -0.0f;
-    EXPECT_TRUE(negativeZero == PadParams{});
+    EXPECT_TRUE(negativeZero == PadParams {});
 }
 
 TEST(PadParams, DefaultRecordIsAPlain200HzSine)
@@ -94,11 +91,13 @@ TEST(PadParams, IntegerFieldsAndTheirCodeCounts)
 
 TEST(PadParams, IdsAreTheSavedStateSuffixesInRecordOrder)
 {
+    // clang-format off
     const char* expected[] = { "wave1",      "pitch",     "pitchEnv",   "pitchDecay", "oscLevel", "wave2",
                                "detune",     "mix",       "fm",         "ring",       "noiseType", "noise",
                                "noiseColour", "noiseDecay", "click",     "filterType", "cutoff",   "resonance",
                                "filterEnv",  "filterDecay", "attack",   "decay",      "drive",    "group",
                                "level",      "pan",       "velocity",   "room" };
+    // clang-format on
     for (int i = 0; i < drum::kNumPadParams; ++i)
         EXPECT_STREQ(drum::kPadParamTable[i].id, expected[i]);
     EXPECT_STREQ(drum::kPadParamTable[drum::indexOf(PadParam::noiseColour)].id, "noiseColour");
@@ -107,10 +106,12 @@ TEST(PadParams, IdsAreTheSavedStateSuffixesInRecordOrder)
 
 TEST(PadParams, PadsAndKitsTables)
 {
+    // clang-format off
     const std::pair<const char*, int> pads[] = { { "Bassdrum", 36 },   { "Rimshot", 37 },     { "Snare", 38 },
                                                  { "Klatschen", 39 },  { "Zap", 40 },         { "Tom tief", 41 },
                                                  { "HiHat zu", 42 },   { "Tom mittel", 45 },  { "HiHat offen", 46 },
                                                  { "Tom hoch", 48 },   { "Becken", 49 },      { "Kuhglocke", 56 } };
+    // clang-format on
     for (int i = 0; i < drum::kNumPads; ++i)
     {
         EXPECT_STREQ(drum::kPads[i].name, pads[i].first);

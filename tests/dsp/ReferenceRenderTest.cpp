@@ -110,8 +110,7 @@ TEST(ReferenceRenders, FirstKitMatchesTheIndependentRenders)
         drum::Voice voice;
         voice.sampleRate = static_cast<float>(c.settings.at("sampleRate"));
         voice.start(static_cast<int>(pad), record, static_cast<float>(c.settings.at("velocity")),
-                    static_cast<float>(c.settings.at("pitchRatio")),
-                    static_cast<std::uint32_t>(c.settings.at("seed")),
+                    static_cast<float>(c.settings.at("pitchRatio")), static_cast<std::uint32_t>(c.settings.at("seed")),
                     static_cast<std::uint64_t>(c.settings.at("order")));
 
         long length = 0;

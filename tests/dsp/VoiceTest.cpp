@@ -86,6 +86,7 @@ TEST(Voice, EdgeRecordsMatchTheLiteralTranscription)
 {
     using P = drum::PadParam;
     const PadParams base = drum::factoryPad(0, 2); // snare: tone, noise, click and drive all on
+    // clang-format off
     const struct
     {
         P field;
@@ -101,11 +102,12 @@ TEST(Voice, EdgeRecordsMatchTheLiteralTranscription)
         { P::detune, 24 },      { P::detune, -24 },     { P::drive, 1 },        { P::pan, -1 },
         { P::pan, 1 },          { P::pan, 3 },          { P::level, 6 },        { P::decay, 5 },
     };
+    // clang-format on
     for (const auto& c : cases)
         for (float rate : { 8000.0f, 48000.0f, 192000.0f })
         {
-            SCOPED_TRACE(testing::Message() << drum::kPadParamTable[drum::indexOf(c.field)].id << " = " << c.value
-                                            << " at " << rate);
+            SCOPED_TRACE(testing::Message()
+                         << drum::kPadParamTable[drum::indexOf(c.field)].id << " = " << c.value << " at " << rate);
             expectIdentical(withField(base, c.field, c.value), rate, 0.7f, 1.5f, static_cast<long>(rate));
         }
 }
@@ -114,11 +116,13 @@ TEST(Voice, RecordChangesWhileSoundingMatchTheLiteralTranscription)
 {
     // The caches must follow a change of the record, the rate-dependent values included.
     const PadParams zap = drum::factoryPad(0, 4);
+    // clang-format off
     const PadParams changes[] = {
         withField(zap, drum::PadParam::cutoff, 300.0f),  withField(zap, drum::PadParam::resonance, 0.9f),
         withField(zap, drum::PadParam::detune, -5.0f),   withField(zap, drum::PadParam::filterEnv, 0.0f),
         withField(zap, drum::PadParam::pitchEnv, 0.0f),  withField(zap, drum::PadParam::noiseType, 1.0f),
     };
+    // clang-format on
     for (const PadParams& change : changes)
         expectIdentical(zap, 48000.0f, 1.0f, 1.0f, 20000, &change, 2000);
 }
@@ -207,7 +211,7 @@ TEST(Voice, AttackRisesLinearlyAndHoldsTheDecayUntilItIsComplete)
         }
     }
     EXPECT_NEAR(samples, 4800, 1);
-    EXPECT_EQ(voice.ampEnv, 1.0f); // the sample that completes the fade-in does not decay yet
+    EXPECT_EQ(voice.ampEnv, 1.0f);                       // the sample that completes the fade-in does not decay yet
     EXPECT_NEAR(voice.pitchEnv, std::exp(-2.0f), 1e-3f); // the sweep ran all along: 0.1 s at 0.05 s
     voice.nextSample(l, r, s);
     EXPECT_EQ(voice.ampEnv, voice.ampCoef);
@@ -237,6 +241,7 @@ TEST(Voice, GainFollowsLevelVelocitySensitivityAndConstantPowerPan)
         float level, sensitivity, velocity, pan, gain, left, right;
     };
     const float r2 = std::sqrt(2.0f);
+    // clang-format off
     const Case cases[] = {
         { 0.0f, 0.6f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f },
         { -6.0f, 0.0f, 0.1f, 0.0f, 0.501187f, 1.0f, 1.0f },          // sensitivity 0 ignores velocity
@@ -245,6 +250,7 @@ TEST(Voice, GainFollowsLevelVelocitySensitivityAndConstantPowerPan)
         { 20.0f, 0.0f, 1.0f, -3.0f, 10.0f, r2, 0.0f },                // pan beyond the edge holds the edge
         { 0.0f, 0.0f, 1.0f, 0.5f, 1.0f, r2 * std::cos(0.375f * float(M_PI)), r2 * std::sin(0.375f * float(M_PI)) },
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         drum::Voice voice;

@@ -27,9 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         switch (in.byte() % 8)
         {
-            case 0: midi.addEvent(juce::MidiMessage::noteOn(1 + in.byte() % 16, in.byte() & 127, in.byte()), in.byte() * 8); break;
-            case 1: midi.addEvent(juce::MidiMessage::noteOff(1 + in.byte() % 16, in.byte() & 127), in.byte() * 8); break;
-            case 2: midi.addEvent(juce::MidiMessage::controllerEvent(1 + in.byte() % 16, in.byte() & 127, in.byte() & 127), in.byte() * 8); break;
+            case 0:
+                midi.addEvent(juce::MidiMessage::noteOn(1 + in.byte() % 16, in.byte() & 127, in.byte()), in.byte() * 8);
+                break;
+            case 1:
+                midi.addEvent(juce::MidiMessage::noteOff(1 + in.byte() % 16, in.byte() & 127), in.byte() * 8);
+                break;
+            case 2:
+                midi.addEvent(juce::MidiMessage::controllerEvent(1 + in.byte() % 16, in.byte() & 127, in.byte() & 127),
+                              in.byte() * 8);
+                break;
             case 3: parameters[in.byte() * parameters.size() / 256]->setValueNotifyingHost(in.unit()); break;
             case 4: processor.setCurrentProgram(static_cast<int>(in.byte() % 7) - 1); break;
             case 5: processor.prepareToPlay(rates[in.byte() % 9], 1 + in.byte() * 4); break;

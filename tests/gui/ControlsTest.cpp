@@ -10,7 +10,8 @@ namespace
 // A standalone float parameter, so values between and beyond the choices can be set.
 struct LooseParameter
 {
-    juce::AudioParameterFloat parameter { juce::ParameterID("loose", 1), "Loose", juce::NormalisableRange<float>(-2.0f, 10.0f), 0.0f };
+    juce::AudioParameterFloat parameter { juce::ParameterID("loose", 1), "Loose",
+                                          juce::NormalisableRange<float>(-2.0f, 10.0f), 0.0f };
     void set(float value) { parameter.setValueNotifyingHost(parameter.convertTo0to1(value)); }
 };
 
@@ -35,8 +36,8 @@ juce::MouseEvent pressAt(juce::Component& component, int y)
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const juce::Point<float> position(10.0f, static_cast<float>(y));
     return juce::MouseEvent(source, position, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                            &component, &component, juce::Time::getCurrentTime(), position, juce::Time::getCurrentTime(),
-                            1, false);
+                            &component, &component, juce::Time::getCurrentTime(), position,
+                            juce::Time::getCurrentTime(), 1, false);
 }
 } // namespace
 
@@ -52,7 +53,8 @@ TEST(ChoiceButtons, RowFollowsItsParameter)
         float value;
         std::vector<int> lit;
     };
-    const Case cases[] = { { 2.0f, { 2 } }, { 1.4f, { 1 } }, { 1.6f, { 2 } }, { 3.0f, { 3 } }, { 7.0f, {} }, { -1.0f, {} } };
+    const Case cases[] = { { 2.0f, { 2 } }, { 1.4f, { 1 } }, { 1.6f, { 2 } },
+                           { 3.0f, { 3 } }, { 7.0f, {} },    { -1.0f, {} } };
     for (const Case& c : cases)
     {
         loose.set(c.value);
@@ -94,7 +96,8 @@ TEST(ChoiceButtons, ClicksSetTheParameterAsOneGestureAndTheLitButtonDoesNothing)
 TEST(ChoiceButtons, RebindingFollowsOnlyTheNewParameterAndUnboundClicksDoNothing)
 {
     TumbaloProcessor processor;
-    ChoiceButtons row(juce::StringArray::fromTokens(juce::String::fromUTF8("Sinus Dreieck Sägezahn Rechteck"), false), {}, true);
+    ChoiceButtons row(juce::StringArray::fromTokens(juce::String::fromUTF8("Sinus Dreieck Sägezahn Rechteck"), false),
+                      {}, true);
     row.button(3).onClick(); // not bound yet
     row.bind(*processor.getParameterState().getParameter("p1_wave1"));
     row.bind(*processor.getParameterState().getParameter("p5_wave1")); // Zap: square
@@ -143,8 +146,9 @@ TEST_F(PadButtonTest, VelocityFollowsTheHeightOfThePress)
         int y, h;
         float velocity;
     };
-    const Case cases[] = { { 0, 70, 1.0f }, { 69, 70, 1.0f - 0.65f * 69.0f / 70.0f }, { 35, 70, 0.675f },
-                           { -10, 70, 1.0f }, { 200, 70, 0.35f }, { 0, 0, 1.0f } };
+    const Case cases[] = { { 0, 70, 1.0f },    { 69, 70, 1.0f - 0.65f * 69.0f / 70.0f },
+                           { 35, 70, 0.675f }, { -10, 70, 1.0f },
+                           { 200, 70, 0.35f }, { 0, 0, 1.0f } };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(PadButton::velocityAt(c.y, c.h), c.velocity) << c.y << " of " << c.h;
 }
@@ -197,5 +201,6 @@ TEST_F(PadButtonTest, CellPaintsBarGlowAndSelection)
     expectColourNear(selected.getPixelAt(40, 1), orvani::palette::brightBlue, 30, "selected outline");
     cell.setLookAndFeel(nullptr);
 
-    EXPECT_EQ(cell.getTooltip(), juce::String::fromUTF8("Klick wählt das Pad und schlägt es an – oben laut, unten leise"));
+    EXPECT_EQ(cell.getTooltip(),
+              juce::String::fromUTF8("Klick wählt das Pad und schlägt es an – oben laut, unten leise"));
 }

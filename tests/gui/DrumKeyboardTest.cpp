@@ -79,21 +79,25 @@ TEST_F(KeyboardTest, StripsIdleKeysAndTheRoot)
     expectColourNear(stripPixel(image, 72), orvani::palette::yellow, 6, "root strip");
     expectColourNear(stripPixel(image, 36), orvani::padColour(0), 6, "Bassdrum's own key");
     const auto white = juce::Colour(0xfff4f8ff);
-    expectColourNear(stripPixel(image, 43), white.overlaidWith(orvani::padColour(5).withAlpha(static_cast<juce::uint8>(115))), 6,
+    expectColourNear(stripPixel(image, 43),
+                     white.overlaidWith(orvani::padColour(5).withAlpha(static_cast<juce::uint8>(115))), 6,
                      "alias of Tom tief");
-    expectColourNear(stripPixel(image, 62), white.overlaidWith(orvani::padColour(0).withAlpha(static_cast<juce::uint8>(0x59))), 6,
+    expectColourNear(stripPixel(image, 62),
+                     white.overlaidWith(orvani::padColour(0).withAlpha(static_cast<juce::uint8>(0x59))), 6,
                      "chromatic key in the selected pad's colour");
     for (int idle : { 54, 58 })
     {
         const auto key = keyboard.getRectangleForKey(idle);
-        expectColourNear(image.getPixelAt(juce::roundToInt(key.getX() + key.getWidth() * 0.6f), juce::roundToInt(key.getCentreY())),
-                         juce::Colour(0xff3b4658), 6, "idle black key");
+        expectColourNear(
+            image.getPixelAt(juce::roundToInt(key.getX() + key.getWidth() * 0.6f), juce::roundToInt(key.getCentreY())),
+            juce::Colour(0xff3b4658), 6, "idle black key");
         expectColourNear(stripPixel(image, idle), juce::Colour(0xff3b4658), 6, "idle key has no strip");
     }
 
     selectPad(9);
     const auto changed = snapshot(keyboard, "drum_keyboard_tom_hoch");
-    expectColourNear(stripPixel(changed, 62), white.overlaidWith(orvani::padColour(9).withAlpha(static_cast<juce::uint8>(0x59))), 6,
+    expectColourNear(stripPixel(changed, 62),
+                     white.overlaidWith(orvani::padColour(9).withAlpha(static_cast<juce::uint8>(0x59))), 6,
                      "chromatic strips follow the selected pad");
     expectColourNear(stripPixel(changed, 72), orvani::palette::yellow, 6, "the root stays yellow");
 }
@@ -107,6 +111,7 @@ TEST_F(KeyboardTest, PressedKeysTurnOrange)
     expectColourNear(image.getPixelAt(juce::roundToInt(snare.getCentreX()), juce::roundToInt(snare.getBottom() - 3.5f)),
                      orvani::palette::orange, 6, "pressed white key covers its strip");
     const auto clap = keyboard.getRectangleForKey(39);
-    expectColourNear(image.getPixelAt(juce::roundToInt(clap.getX() + clap.getWidth() * 0.6f), juce::roundToInt(clap.getBottom() - 3.0f)),
+    expectColourNear(image.getPixelAt(juce::roundToInt(clap.getX() + clap.getWidth() * 0.6f),
+                                      juce::roundToInt(clap.getBottom() - 3.0f)),
                      orvani::palette::orange, 6, "pressed black key has no strip");
 }

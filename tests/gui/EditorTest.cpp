@@ -1,7 +1,7 @@
 #include "Snapshot.h"
 
-#include "dsp/FactoryKits.h"
 #include "EditorTestAccess.h"
+#include "dsp/FactoryKits.h"
 #include "dsp/PadParamTable.h"
 #include "gui/PadRandomizer.h"
 #include "plugin/TumbaloProcessor.h"
@@ -112,7 +112,7 @@ TEST_F(EditorTest, ShowPadRebindsKnobsAndRows)
         float raw;
         int pad;
     };
-    for (const Case c : { Case{ 11.6f, 11 }, Case{ -0.4f, 0 }, Case{ 5.0f, 5 } })
+    for (const Case c : { Case { 11.6f, 11 }, Case { -0.4f, 0 }, Case { 5.0f, 5 } })
     {
         processor.getParameterState().getRawParameterValue("pad")->store(c.raw);
         editor.timerCallback();
@@ -145,8 +145,10 @@ TEST_F(EditorTest, ResetRestoresTheKitSoundOfTheSelectedPadOnly)
     for (int i = 0; i < drum::kNumPadParams; ++i)
     {
         auto* parameter = processor.getPadParameters().parameter(2, drum::padParamAt(i));
-        const float expected = parameter->convertFrom0to1(parameter->convertTo0to1(drum::fieldValue(kit, drum::padParamAt(i))));
-        EXPECT_EQ(processor.getParameterState().getRawParameterValue(parameter->paramID)->load(), expected) << drum::kPadParamTable[i].id;
+        const float expected = parameter->convertFrom0to1(
+            parameter->convertTo0to1(drum::fieldValue(kit, drum::padParamAt(i))));
+        EXPECT_EQ(processor.getParameterState().getRawParameterValue(parameter->paramID)->load(), expected)
+            << drum::kPadParamTable[i].id;
     }
     EXPECT_EQ(raw("p4_cutoff"), 222.0f);
     EXPECT_EQ(processor.getCurrentKit(), 1);
@@ -228,9 +230,10 @@ TEST(PadRoll, RangesAndProportionsOverManyRolls)
         int count;
         double expected;
     };
-    const Share shares[] = { { "pitchEnv on", pitchEnvOn, 0.7 }, { "fm on", fmOn, 0.4 },       { "ring on", ringOn, 0.3 },
-                             { "drive on", driveOn, 0.5 },       { "filterEnv on", filterEnvOn, 0.5 },
-                             { "attack off", attackOff, 0.85 },  { "oscillators off", oscOff, 0.2 } };
+    const Share shares[] = { { "pitchEnv on", pitchEnvOn, 0.7 },   { "fm on", fmOn, 0.4 },
+                             { "ring on", ringOn, 0.3 },           { "drive on", driveOn, 0.5 },
+                             { "filterEnv on", filterEnvOn, 0.5 }, { "attack off", attackOff, 0.85 },
+                             { "oscillators off", oscOff, 0.2 } };
     for (const Share& s : shares)
         EXPECT_NEAR(static_cast<double>(s.count) / kRolls, s.expected, 0.015) << s.what;
 }
@@ -244,7 +247,7 @@ TEST_F(EditorTest, LayoutAtTheDesignSizeAndScaled)
         int w, h;
         float scale;
     };
-    for (const Size size : { Size{ 1100, 800, 1.0f }, Size{ 825, 600, 0.75f }, Size{ 2200, 1600, 2.0f } })
+    for (const Size size : { Size { 1100, 800, 1.0f }, Size { 825, 600, 0.75f }, Size { 2200, 1600, 2.0f } })
     {
         editor.setSize(size.w, size.h);
         EXPECT_EQ(ui.content.getBounds(), juce::Rectangle<int>(0, 0, 1100, 800));
@@ -261,7 +264,8 @@ TEST_F(EditorTest, LayoutAtTheDesignSizeAndScaled)
         EXPECT_EQ(ui.knobFor(drum::PadParam::oscLevel).label.getBounds(), juce::Rectangle<int>(276, 380, 85, 16));
         EXPECT_EQ(ui.knobFor(drum::PadParam::oscLevel).slider.getBounds(), juce::Rectangle<int>(280, 396, 77, 78));
         // Panel 4's three knobs are as wide as those of the four-knob panels, within one unit.
-        EXPECT_NEAR(ui.knobFor(drum::PadParam::drive).slider.getWidth(), ui.knobFor(drum::PadParam::cutoff).slider.getWidth(), 1);
+        EXPECT_NEAR(ui.knobFor(drum::PadParam::drive).slider.getWidth(),
+                    ui.knobFor(drum::PadParam::cutoff).slider.getWidth(), 1);
         // On screen everything scales with the window.
         const auto onScreen = editor.getLocalArea(&ui.content, ui.soundDisplay.getBounds());
         EXPECT_NEAR(onScreen.getWidth(), 1068 * size.scale, 1.0f);
@@ -361,7 +365,8 @@ TEST_F(EditorTest, SurvivesSizesAHostMightSet)
     // Hosts have been seen to size an editor to nothing before showing it, or far beyond its limits.
     TumbaloEditor editor(processor);
     TumbaloEditorTestAccess ui(editor);
-    for (auto size : { juce::Point<int>(0, 0), juce::Point<int>(1, 1), juce::Point<int>(10000, 50), juce::Point<int>(1100, 800) })
+    for (auto size :
+         { juce::Point<int>(0, 0), juce::Point<int>(1, 1), juce::Point<int>(10000, 50), juce::Point<int>(1100, 800) })
     {
         editor.setSize(size.x, size.y);
         EXPECT_FALSE(ui.content.getTransform().isSingularity()) << size.toString();

@@ -138,7 +138,8 @@ TEST_F(SoundDisplayTest, PaintsEnvelopeFrameAndFlash)
     ASSERT_LT(column, 100);
     const auto inside = image.getPixelAt(juce::roundToInt(16.0f + (static_cast<float>(column) + 0.5f) * dx),
                                          juce::roundToInt(mid - 15.0f));
-    expectColourNear(inside, orvani::palette::navy.overlaidWith(orvani::padColour(0).withAlpha(static_cast<juce::uint8>(0xf2))),
+    expectColourNear(inside,
+                     orvani::palette::navy.overlaidWith(orvani::padColour(0).withAlpha(static_cast<juce::uint8>(0xf2))),
                      40, "inside the envelope");
 
     display.flashStrike();

@@ -33,7 +33,8 @@ TEST(StandaloneScreenshot, EditorOnARealXServer)
     const juce::File shot = juce::File(TUMBALO_SNAPSHOT_DIR).getChildFile("standalone_xvfb.png");
     shot.getParentDirectory().createDirectory();
     shot.deleteFile();
-    const juce::String command = "xvfb-run -a -s '-screen 0 1280x1024x24' sh -c '\"" TUMBALO_STANDALONE_APP "\" & app=$!; "
+    const juce::String command = "xvfb-run -a -s '-screen 0 1280x1024x24' sh -c '\"" TUMBALO_STANDALONE_APP
+                                 "\" & app=$!; "
                                  "sleep 8; import -window root \""
                                + shot.getFullPathName() + "\"; kill $app; wait $app' > /dev/null 2>&1";
     std::system(command.toRawUTF8());

@@ -29,7 +29,8 @@ struct Knob
     // The point at `angle` (clockwise from 12 o'clock) on the track: centre (40, 29), radius 23.75.
     static juce::Point<int> onTrack(float angle)
     {
-        return { juce::roundToInt(40.0f + 23.75f * std::sin(angle)), juce::roundToInt(29.0f - 23.75f * std::cos(angle)) };
+        return { juce::roundToInt(40.0f + 23.75f * std::sin(angle)),
+                 juce::roundToInt(29.0f - 23.75f * std::cos(angle)) };
     }
 
     OrvaniLookAndFeel lookAndFeel;
@@ -44,7 +45,8 @@ juce::Colour arcColourAt(juce::Point<int> p)
 {
     const float cx = 40.0f, cy = 29.0f, R = 26.0f;
     const float dx = 2.0f * R, dy = -2.0f * R;
-    const float t = ((static_cast<float>(p.x) - (cx - R)) * dx + (static_cast<float>(p.y) - (cy + R)) * dy) / (dx * dx + dy * dy);
+    const float t = ((static_cast<float>(p.x) - (cx - R)) * dx + (static_cast<float>(p.y) - (cy + R)) * dy)
+                  / (dx * dx + dy * dy);
     return orvani::palette::yellow.interpolatedWith(orvani::palette::orange, juce::jlimit(0.0f, 1.0f, t));
 }
 } // namespace
@@ -115,8 +117,8 @@ TEST(VisualStyle, KnobArcTrackBodyAndPointer)
         expectColourNear(image.getPixelAt(top.x, top.y), arcColourAt(top), 12, "arc at 12 o'clock");
         // The pointer, rotated to the end of the sweep, lies off the vertical; the body centre shows
         // the middle of its gradient.
-        expectColourNear(image.getPixelAt(40, 29), juce::Colour(0xff415f8b).interpolatedWith(orvani::palette::navy, 0.5f), 10,
-                         "body centre");
+        expectColourNear(image.getPixelAt(40, 29),
+                         juce::Colour(0xff415f8b).interpolatedWith(orvani::palette::navy, 0.5f), 10, "body centre");
     }
     {
         Knob knob;

@@ -51,11 +51,20 @@ LV2_URID LilvHost::map(const std::string& uri)
     return static_cast<LV2_URID>(uris.size());
 }
 
-LV2_URID LilvHost::mapUri(LV2_URID_Map_Handle handle, const char* uri) { return static_cast<LilvHost*>(handle)->map(uri); }
+LV2_URID LilvHost::mapUri(LV2_URID_Map_Handle handle, const char* uri)
+{
+    return static_cast<LilvHost*>(handle)->map(uri);
+}
 
-const char* LilvHost::unmap(LV2_URID urid) const { return urid >= 1 && urid <= uris.size() ? uris[urid - 1].c_str() : nullptr; }
+const char* LilvHost::unmap(LV2_URID urid) const
+{
+    return urid >= 1 && urid <= uris.size() ? uris[urid - 1].c_str() : nullptr;
+}
 
-const char* LilvHost::unmapUri(LV2_URID_Unmap_Handle handle, LV2_URID urid) { return static_cast<LilvHost*>(handle)->unmap(urid); }
+const char* LilvHost::unmapUri(LV2_URID_Unmap_Handle handle, LV2_URID urid)
+{
+    return static_cast<LilvHost*>(handle)->unmap(urid);
+}
 
 const LilvPlugin* LilvHost::find(const std::string& uri) const
 {
@@ -112,8 +121,8 @@ LilvHost::Instance::Instance(LilvHost& h, const LilvPlugin* p)
             lilv_node_free(designation);
         }
     }
-    for (LilvNode* node : { audio, atom, control, input, latencyDesignation, freeWheelingDesignation, enabledDesignation,
-                            designationPredicate })
+    for (LilvNode* node : { audio, atom, control, input, latencyDesignation, freeWheelingDesignation,
+                            enabledDesignation, designationPredicate })
         lilv_node_free(node);
 
     lilv_instance_connect_port(instance, static_cast<std::uint32_t>(audioLeft), left.data());
@@ -163,5 +172,6 @@ std::pair<std::vector<float>, std::vector<float>> LilvHost::Instance::run(const 
     out->atom.size = static_cast<std::uint32_t>(outBuffer.size() * sizeof(std::uint64_t) - sizeof(LV2_Atom));
 
     lilv_instance_run(instance, static_cast<std::uint32_t>(frames));
-    return { std::vector<float>(left.begin(), left.begin() + frames), std::vector<float>(right.begin(), right.begin() + frames) };
+    return { std::vector<float>(left.begin(), left.begin() + frames),
+             std::vector<float>(right.begin(), right.begin() + frames) };
 }

@@ -30,7 +30,8 @@ float peak(const std::vector<float>& samples)
 }
 
 // Renders `blocks` blocks, the events going into the first; returns the left channel.
-std::vector<float> render(LilvHost::Instance& instance, const std::vector<LilvHost::Instance::Event>& events, int blocks)
+std::vector<float> render(LilvHost::Instance& instance, const std::vector<LilvHost::Instance::Event>& events,
+                          int blocks)
 {
     std::vector<float> left;
     for (int b = 0; b < blocks; ++b)
@@ -83,8 +84,9 @@ TEST_F(LilvHostTest, NotesWithoutAPadStaySilent)
 TEST_F(LilvHostTest, SavedStateRestoredIntoAFreshInstanceSoundsTheSame)
 {
     ASSERT_NE(plugin, nullptr);
-    const std::vector<LilvHost::Instance::Event> edits = { parameter("p3_pitch", 320.0f), parameter("p3_cutoff", 1500.0f),
-                                                           parameter("p3_noise", 0.2f), parameter("gain", -3.0f) };
+    const std::vector<LilvHost::Instance::Event> edits = { parameter("p3_pitch", 320.0f),
+                                                           parameter("p3_cutoff", 1500.0f), parameter("p3_noise", 0.2f),
+                                                           parameter("gain", -3.0f) };
     // The edited instance's state, through lilv's Turtle serialisation.
     std::string saved;
     {
@@ -94,7 +96,8 @@ TEST_F(LilvHostTest, SavedStateRestoredIntoAFreshInstanceSoundsTheSame)
                                                         nullptr, nullptr, nullptr, nullptr,
                                                         LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, host.features());
         ASSERT_NE(state, nullptr);
-        char* text = lilv_state_to_string(host.world(), host.uridMap(), host.uridUnmap(), state, "urn:tumbalo:test-state", nullptr);
+        char* text = lilv_state_to_string(host.world(), host.uridMap(), host.uridUnmap(), state,
+                                          "urn:tumbalo:test-state", nullptr);
         ASSERT_NE(text, nullptr);
         saved = text;
         lilv_free(text);

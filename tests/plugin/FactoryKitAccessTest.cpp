@@ -27,8 +27,11 @@ void expectPadsEqualKit(TumbaloProcessor& processor, int kit)
         for (int i = 0; i < drum::kNumPadParams; ++i)
         {
             auto* parameter = processor.getPadParameters().parameter(pad, drum::padParamAt(i));
-            const float expectedValue = parameter->convertFrom0to1(parameter->convertTo0to1(drum::fieldValue(expected, drum::padParamAt(i))));
-            EXPECT_FLOAT_EQ(processor.getParameterState().getRawParameterValue(parameter->paramID)->load(), expectedValue) << parameter->paramID << " kit " << kit;
+            const float expectedValue = parameter->convertFrom0to1(
+                parameter->convertTo0to1(drum::fieldValue(expected, drum::padParamAt(i))));
+            EXPECT_FLOAT_EQ(processor.getParameterState().getRawParameterValue(parameter->paramID)->load(),
+                            expectedValue)
+                << parameter->paramID << " kit " << kit;
         }
     }
 }
@@ -150,7 +153,8 @@ TEST_F(KitTest, AKitLoadReachesTheSoundAtTheNextBlock)
         const drum::PadParams& record = processor.getEngine().pads[pad];
         const drum::PadParams expected = drum::factoryPad(4, pad);
         for (int i = 0; i < drum::kNumPadParams; ++i)
-            EXPECT_NEAR(drum::fieldValue(record, drum::padParamAt(i)), drum::fieldValue(expected, drum::padParamAt(i)), 1e-4f)
+            EXPECT_NEAR(drum::fieldValue(record, drum::padParamAt(i)), drum::fieldValue(expected, drum::padParamAt(i)),
+                        1e-4f)
                 << "pad " << pad << " " << drum::kPadParamTable[i].id;
     }
 }

@@ -26,6 +26,7 @@ struct TextCase
 
 TEST(ValueText, ExamplesOfEveryUnit)
 {
+    // clang-format off
     const TextCase cases[] = {
         { percentText, 0.45f, "45 %" },
         { hertzText, 200.0f, "200 Hz" },
@@ -71,6 +72,7 @@ TEST(ValueText, ExamplesOfEveryUnit)
         { panText, -1.0f, "L 100" },
         { panText, 1.0f, "R 100" },
     };
+    // clang-format on
     for (const TextCase& c : cases)
         EXPECT_EQ(c.function(c.value, 0), c.expected) << "value " << c.value;
 }
@@ -83,6 +85,7 @@ TEST(ValueText, TextsReadBackIntoValues)
         juce::String text;
         float expected;
     };
+    // clang-format off
     const ParseCase cases[] = {
         { percentValue, "45 %", 0.45f },       { percentValue, "7", 0.07f },
         { hertzValue, "3.50 kHz", 3500.0f },   { hertzValue, "200 Hz", 200.0f },   { hertzValue, "1.2k", 1200.0f },
@@ -94,6 +97,7 @@ TEST(ValueText, TextsReadBackIntoValues)
         { decibelValue, "-6.0 dB", -6.0f },    { decibelValue, "3", 3.0f },
         { panValue, "Mitte", 0.0f },           { panValue, "L 30", -0.3f },        { panValue, "R 25", 0.25f },
     };
+    // clang-format on
     for (const ParseCase& c : cases)
         EXPECT_NEAR(c.function(c.text), c.expected, 1e-6f) << c.text;
 }
@@ -189,8 +193,10 @@ TEST_F(LayoutTest, NamesAndGroups)
 {
     auto* cutoff = processor.getParameterState().getParameter("p9_cutoff");
     EXPECT_EQ(cutoff->getName(100), "9 HiHat offen: Cutoff");
-    EXPECT_EQ(processor.getParameterState().getParameter("p1_pitch")->getName(100), juce::String::fromUTF8("1 Bassdrum: Tonhöhe"));
-    EXPECT_EQ(processor.getParameterState().getParameter("roomSize")->getName(100), juce::String::fromUTF8("Raumgröße"));
+    EXPECT_EQ(processor.getParameterState().getParameter("p1_pitch")->getName(100),
+              juce::String::fromUTF8("1 Bassdrum: Tonhöhe"));
+    EXPECT_EQ(processor.getParameterState().getParameter("roomSize")->getName(100),
+              juce::String::fromUTF8("Raumgröße"));
     EXPECT_EQ(processor.getParameterState().getParameter("gain")->getName(100), juce::String::fromUTF8("Lautstärke"));
 
     const auto groups = processor.getParameterTree().getSubgroups(false);
@@ -209,6 +215,7 @@ TEST_F(LayoutTest, RangesStepsAndSkewsFollowTheCentres)
         const char* id;
         float start, end, interval, centre;
     };
+    // clang-format off
     const RangeCase cases[] = {
         { "p1_pitch", 20, 5000, 0.01f, 200 },        { "p1_pitchDecay", 0.002f, 1, 0.0001f, 0.05f },
         { "p1_noiseDecay", 0.005f, 3, 0.0001f, 0.2f }, { "p1_cutoff", 20, 20000, 1, 1000 },
@@ -218,6 +225,7 @@ TEST_F(LayoutTest, RangesStepsAndSkewsFollowTheCentres)
         { "p1_pitchEnv", 0, 48, 0.01f, 24 },         { "roomSize", 0, 1, 0.001f, 0.5f },
         { "gain", -24, 6, 0.1f, -9 },
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         auto* parameter = processor.getParameterState().getParameter(c.id);
@@ -234,11 +242,15 @@ TEST_F(LayoutTest, RangesStepsAndSkewsFollowTheCentres)
 
 TEST_F(LayoutTest, ChoiceParametersAndTheirNames)
 {
-    auto choicesOf = [&](const char* id) { return dynamic_cast<juce::AudioParameterChoice*>(processor.getParameterState().getParameter(id)); };
+    auto choicesOf = [&](const char* id) {
+        return dynamic_cast<juce::AudioParameterChoice*>(processor.getParameterState().getParameter(id));
+    };
     ASSERT_NE(choicesOf("pad"), nullptr);
     EXPECT_EQ(choicesOf("pad")->choices[11], "Kuhglocke");
-    EXPECT_EQ(choicesOf("p1_wave2")->choices.joinIntoString(","), juce::String::fromUTF8("Sinus,Dreieck,Sägezahn,Rechteck"));
-    EXPECT_EQ(choicesOf("p1_noiseType")->choices.joinIntoString(","), juce::String::fromUTF8("Weiß,Metall,Knistern,Klatschen"));
+    EXPECT_EQ(choicesOf("p1_wave2")->choices.joinIntoString(","),
+              juce::String::fromUTF8("Sinus,Dreieck,Sägezahn,Rechteck"));
+    EXPECT_EQ(choicesOf("p1_noiseType")->choices.joinIntoString(","),
+              juce::String::fromUTF8("Weiß,Metall,Knistern,Klatschen"));
     EXPECT_EQ(choicesOf("p1_filterType")->choices.joinIntoString(","), "Tiefpass,Bandpass,Hochpass");
     EXPECT_EQ(choicesOf("p1_group")->choices.joinIntoString(","), "Aus,A,B,C");
     for (int i = 0; i < drum::kNumPadParams; ++i)
@@ -265,7 +277,8 @@ TEST_F(LayoutTest, DefaultsAreTheFirstFactoryKit)
             // The framework keeps values on the parameter's step grid: equal up to that rounding.
             const float kitValue = drum::fieldValue(kit, param);
             const float tolerance = 1e-6f * std::max(1.0f, std::fabs(kitValue));
-            EXPECT_NEAR(parameter->convertFrom0to1(parameter->getDefaultValue()), kitValue, tolerance) << parameter->paramID;
+            EXPECT_NEAR(parameter->convertFrom0to1(parameter->getDefaultValue()), kitValue, tolerance)
+                << parameter->paramID;
             EXPECT_NEAR(raw(parameter->paramID), kitValue, tolerance) << parameter->paramID;
         }
     }

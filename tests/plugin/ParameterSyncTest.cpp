@@ -7,7 +7,10 @@
 class ParameterSyncTest : public ProcessorFixture
 {
 protected:
-    void setRaw(const juce::String& id, float value) { processor.getParameterState().getRawParameterValue(id)->store(value); }
+    void setRaw(const juce::String& id, float value)
+    {
+        processor.getParameterState().getRawParameterValue(id)->store(value);
+    }
 };
 
 TEST_F(ParameterSyncTest, ChoiceValuesRoundHalfAwayFromZeroAndClamp)
@@ -19,12 +22,14 @@ TEST_F(ParameterSyncTest, ChoiceValuesRoundHalfAwayFromZeroAndClamp)
         float expected;
         drum::PadParam field;
     };
+    // clang-format off
     const Case cases[] = {
         { "p1_wave1", 2.5f, 3, drum::PadParam::wave1 },        { "p1_wave1", 2.4999f, 2, drum::PadParam::wave1 },
         { "p1_wave2", -0.4f, 0, drum::PadParam::wave2 },       { "p1_group", 3.6f, 3, drum::PadParam::group },
         { "p1_filterType", 2.7f, 2, drum::PadParam::filterType }, { "p1_noiseType", 9.0f, 3, drum::PadParam::noiseType },
         { "p1_noiseType", -7.0f, 0, drum::PadParam::noiseType }, { "p1_group", NAN, 0, drum::PadParam::group },
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         setRaw(c.id, c.raw);

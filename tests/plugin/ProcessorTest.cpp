@@ -66,10 +66,12 @@ TEST_F(ProcessorTest, EveryNoteOfTheMap)
     // Expected pad for every note 0..127; -1 ignored, 12 the selected pad.
     int expected[128];
     std::fill(std::begin(expected), std::end(expected), -1);
+    // clang-format off
     const std::pair<int, int> drums[] = { { 35, 0 }, { 36, 0 }, { 37, 1 }, { 38, 2 }, { 39, 3 },  { 40, 4 },
                                           { 41, 5 }, { 43, 5 }, { 42, 6 }, { 44, 6 }, { 45, 7 },  { 47, 7 },
                                           { 46, 8 }, { 48, 9 }, { 50, 9 }, { 49, 10 }, { 51, 10 }, { 52, 10 },
                                           { 53, 10 }, { 55, 10 }, { 57, 10 }, { 59, 10 }, { 56, 11 } };
+    // clang-format on
     for (const auto& d : drums)
         expected[d.first] = d.second;
     for (int note = 60; note <= 96; ++note)
@@ -111,7 +113,7 @@ TEST_F(ProcessorTest, ChromaticNotesAroundTheOwnPitch)
         int note;
         float ratio;
     };
-    for (const Case c : { Case{ 72, 1.0f }, Case{ 84, 2.0f }, Case{ 60, 0.5f }, Case{ 96, 4.0f } })
+    for (const Case c : { Case { 72, 1.0f }, Case { 84, 2.0f }, Case { 60, 0.5f }, Case { 96, 4.0f } })
     {
         processor.prepareToPlay(kRate, kBlock);
         play({ { 0, c.note } });
@@ -129,7 +131,7 @@ TEST_F(ProcessorTest, NoteOffAndAllNotesOffDoNotStopVoicesButAllSoundOffDoes)
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(10, 49, static_cast<juce::uint8>(127)), 0);
     midi.addEvent(juce::MidiMessage::noteOff(10, 49), 10);
-    midi.addEvent(juce::MidiMessage::allNotesOff(10), 20); // controller 123
+    midi.addEvent(juce::MidiMessage::allNotesOff(10), 20);                             // controller 123
     midi.addEvent(juce::MidiMessage::noteOn(10, 38, static_cast<juce::uint8>(0)), 30); // velocity 0: ignored
     process(midi);
     EXPECT_TRUE(processor.getEngine().voices[0].active);

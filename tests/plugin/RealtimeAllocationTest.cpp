@@ -74,8 +74,8 @@ class RealtimeTest : public ProcessorFixture
 TEST_F(RealtimeTest, TheCounterSeesAllocations)
 {
     AllocationCounter counter;
-    juce::MemoryBlock block(1000);   // malloc
-    juce::String text("grows");       // operator new
+    juce::MemoryBlock block(1000); // malloc
+    juce::String text("grows");    // operator new
     for (int i = 0; i < 8; ++i)
         text += text;
     EXPECT_GE(counter.count(), 2);
@@ -108,8 +108,9 @@ TEST_F(RealtimeTest, ProcessBlockAllocatesNothing)
 
         midi.clear();
         for (int e = 0; e < 6; ++e)
-            midi.addEvent(juce::MidiMessage::noteOn(10, 35 + rng.nextInt(62), static_cast<juce::uint8>(1 + rng.nextInt(127))),
-                          rng.nextInt(kBlock));
+            midi.addEvent(
+                juce::MidiMessage::noteOn(10, 35 + rng.nextInt(62), static_cast<juce::uint8>(1 + rng.nextInt(127))),
+                rng.nextInt(kBlock));
         if (block % 40 == 39)
             midi.addEvent(juce::MidiMessage::controllerEvent(1, 120, 0), 17);
 

@@ -100,12 +100,12 @@ TEST_F(StateTest, MalformedBlocksChangeNothing)
     const juce::String valid = textOf(before);
 
     std::vector<juce::MemoryBlock> blocks;
-    blocks.emplace_back(before.getData(), 8);                           // too short
-    blocks.push_back(blockWithXml(valid, 0x56433221));                   // magic bytes reversed
-    blocks.push_back(blockWithXml(valid, kMagic, 0));                    // length field 0
+    blocks.emplace_back(before.getData(), 8);                                     // too short
+    blocks.push_back(blockWithXml(valid, 0x56433221));                            // magic bytes reversed
+    blocks.push_back(blockWithXml(valid, kMagic, 0));                             // length field 0
     blocks.push_back(blockWithXml(valid, kMagic, static_cast<int>(0x80000000u))); // negative length
-    blocks.push_back(blockWithXml(valid.replace("TUMBALO", "OTHER")));   // wrong root
-    blocks.push_back(blockWithXml("this is not xml"));                   // no root element
+    blocks.push_back(blockWithXml(valid.replace("TUMBALO", "OTHER")));            // wrong root
+    blocks.push_back(blockWithXml("this is not xml"));                            // no root element
     blocks.push_back(blockWithXml(""));
     blocks.push_back(blockWithXml(valid.replace("id=\"p1_pitch\"", "id=\"p1_pitch\" value=\"60\""))); // "value" twice
     {

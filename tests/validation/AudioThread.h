@@ -31,7 +31,8 @@ private:
         while (running)
         {
             midi.clear();
-            midi.addEvent(juce::MidiMessage::noteOn(10, 35 + rng.nextInt(62), static_cast<juce::uint8>(100)), rng.nextInt(256));
+            midi.addEvent(juce::MidiMessage::noteOn(10, 35 + rng.nextInt(62), static_cast<juce::uint8>(100)),
+                          rng.nextInt(256));
             processor.processBlock(buffer, midi);
             for (int c = 0; c < channels; ++c)
                 for (int i = 0; i < 256; ++i)

@@ -64,7 +64,8 @@ TEST(ProcessorValidation, EveryParameterHasTextsAndFloatTextsReadBack)
             const float value = ranged->convertFrom0to1(normalised);
             const auto text = parameter->getText(normalised, 100);
             const float back = ranged->convertFrom0to1(parameter->getValueForText(text));
-            const float tolerance = std::max(0.011f * std::fabs(value), 0.011f * (ranged->range.end - ranged->range.start));
+            const float tolerance = std::max(0.011f * std::fabs(value),
+                                             0.011f * (ranged->range.end - ranged->range.start));
             const bool neutralColour = id.endsWith("_noiseColour") && std::fabs(value - 0.5f) < 0.03f;
             EXPECT_NEAR(back, value, neutralColour ? 0.03f : tolerance) << id << ": \"" << text << "\"";
         }

@@ -25,7 +25,9 @@ void addRandomNotes(juce::MidiBuffer& midi, juce::Random& rng, int samples, int 
         const int position = samples > 0 ? rng.nextInt(samples) : 0;
         const int note = 30 + rng.nextInt(72);
         if (rng.nextBool())
-            midi.addEvent(juce::MidiMessage::noteOn(1 + rng.nextInt(16), note, static_cast<juce::uint8>(1 + rng.nextInt(127))), position);
+            midi.addEvent(
+                juce::MidiMessage::noteOn(1 + rng.nextInt(16), note, static_cast<juce::uint8>(1 + rng.nextInt(127))),
+                position);
         else
             midi.addEvent(juce::MidiMessage::noteOff(1 + rng.nextInt(16), note), position);
     }
@@ -47,7 +49,8 @@ void ratesAndBlockSizes(juce::AudioProcessor& processor, bool releaseBetween)
     for (double rate : rates)
         for (int block : blocks)
         {
-            SCOPED_TRACE(testing::Message() << rate << " Hz, blocks of " << block << (releaseBetween ? ", released" : ""));
+            SCOPED_TRACE(testing::Message()
+                         << rate << " Hz, blocks of " << block << (releaseBetween ? ", released" : ""));
             if (releaseBetween)
                 processor.releaseResources();
             processor.prepareToPlay(rate, block);

@@ -9,10 +9,7 @@
 
 namespace
 {
-void pumpMessages(int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
-}
+void pumpMessages(int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds); }
 
 // The X server's own picture of the screen: what the plug-in drew into the window it was given.
 juce::Image screenshot()
@@ -65,7 +62,8 @@ TEST(Vst3Editor, OpensFollowsTheHostAndClosesWhileAudioRuns)
                 pumpMessages(250);
             }
             expectColourNear(screen.getPixelAt(origin.x, origin.y + 1), orvani::palette::yellow, 24, "strip, left end");
-            expectColourNear(screen.getPixelAt(origin.x + 1098, origin.y + 1), orvani::palette::brightBlue, 24, "strip, right end");
+            expectColourNear(screen.getPixelAt(origin.x + 1098, origin.y + 1), orvani::palette::brightBlue, 24,
+                             "strip, right end");
         }
 
         // The host drags its window to odd sizes; the view keeps the editor's limits and proportion.
