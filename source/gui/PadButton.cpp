@@ -8,7 +8,7 @@
 namespace
 {
 constexpr float kCorner = 10.0f;
-constexpr float kGlowDecay = 0.84f, kFadeFloor = 0.02f; // per editor tick
+constexpr float kGlowDecay = 0.84f; // per editor tick
 
 juce::Colour withAlpha(juce::Colour colour, float alpha)
 {
@@ -33,18 +33,14 @@ void PadButton::setSelected(bool shouldBeSelected)
 
 void PadButton::showStrike(float velocity)
 {
-    glow = 0.45f + 0.55f * velocity;
+    glow.level = 0.45f + 0.55f * velocity;
     repaint();
 }
 
 void PadButton::fade()
 {
-    if (glow <= 0.0f)
-        return;
-    glow *= kGlowDecay;
-    if (glow < kFadeFloor)
-        glow = 0.0f;
-    repaint();
+    if (glow.fade(kGlowDecay))
+        repaint();
 }
 
 void PadButton::paint(juce::Graphics& g)
@@ -62,10 +58,10 @@ void PadButton::paint(juce::Graphics& g)
         g.setColour(juce::Colour(0x382aa7ff));
         g.fillRoundedRectangle(r, kCorner);
     }
-    if (glow > 0.0f)
+    if (glow.level > 0.0f)
     {
-        g.setGradientFill(juce::ColourGradient(withAlpha(colour, 0.75f * glow), r.getCentre(),
-                                               withAlpha(colour, 0.12f * glow), r.getTopLeft(), true));
+        g.setGradientFill(juce::ColourGradient(withAlpha(colour, 0.75f * glow.level), r.getCentre(),
+                                               withAlpha(colour, 0.12f * glow.level), r.getTopLeft(), true));
         g.fillRoundedRectangle(r, kCorner);
     }
     if (isMouseOver() && !selected)

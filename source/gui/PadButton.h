@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/FadingLight.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,7 +20,7 @@ public:
     // Lights the glow for a strike at this velocity (0..1); fade() takes it down one editor tick at a time.
     void showStrike(float velocity);
     void fade();
-    float glowLevel() const noexcept { return glow; }
+    float glowLevel() const noexcept { return glow.level; }
 
     void paint(juce::Graphics&) override;
     void mouseDown(const juce::MouseEvent&) override;
@@ -32,7 +34,7 @@ private:
     juce::MidiKeyboardState& keyboard;
     const int padIndex;
     bool selected = false;
-    float glow = 0.0f; // 0..1
+    FadingLight glow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PadButton)
 };

@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr float kFlashDecay = 0.85f, kFadeFloor = 0.02f; // per editor tick
+constexpr float kFlashDecay = 0.85f; // per editor tick
 constexpr float kMargin = 16.0f;
 constexpr float kPlotTop = 30.0f;
 
@@ -57,18 +57,14 @@ void SoundDisplay::show(int padIndex, const drum::PadParams& padParams, const ju
 
 void SoundDisplay::flashStrike()
 {
-    flash = 1.0f;
+    flash.level = 1.0f;
     repaint();
 }
 
 void SoundDisplay::fade()
 {
-    if (flash <= 0.0f)
-        return;
-    flash *= kFlashDecay;
-    if (flash < kFadeFloor)
-        flash = 0.0f;
-    repaint();
+    if (flash.fade(kFlashDecay))
+        repaint();
 }
 
 void SoundDisplay::render()
@@ -108,8 +104,8 @@ void SoundDisplay::paint(juce::Graphics& g)
 
     g.setColour(juce::Colour(0x9e061430));
     g.fillRoundedRectangle(0.0f, 0.0f, w, h, 12.0f);
-    g.setColour(orvani::palette::frameBlue.interpolatedWith(colour, flash));
-    g.drawRoundedRectangle(0.5f, 0.5f, std::max(0.0f, w - 1.0f), std::max(0.0f, h - 1.0f), 12.0f, 1.0f + flash);
+    g.setColour(orvani::palette::frameBlue.interpolatedWith(colour, flash.level));
+    g.drawRoundedRectangle(0.5f, 0.5f, std::max(0.0f, w - 1.0f), std::max(0.0f, h - 1.0f), 12.0f, 1.0f + flash.level);
 
     if (pad < 0)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/PadParams.h"
+#include "gui/FadingLight.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -37,7 +38,7 @@ public:
     };
     const Picture& picture() const noexcept { return shown; }
     int shownPad() const noexcept { return pad; }
-    float flashLevel() const noexcept { return flash; }
+    float flashLevel() const noexcept { return flash.level; }
     int renderCount() const noexcept { return renders; }
 
 private:
@@ -47,7 +48,7 @@ private:
     drum::PadParams params;
     juce::String kit;
     Picture shown;
-    float flash = 0.0f;
+    FadingLight flash;
     int renders = 0;
     std::vector<float> samples, frequencies;
 
