@@ -8,6 +8,7 @@ packages=(
     clang libclang-rt-14-dev             # sanitizer runtime for the ASan/UBSan test tree
     clang-format                         # scripts/format.sh, run first by the test command
     libgtest-dev libgmock-dev libbenchmark-dev
+    nlohmann-json3-dev                   # kit and pad files (JSON)
     juce-modules-source juce-modules-source-data   # brings the X11, ALSA, font and image -dev packages
     lilv-utils lv2-dev sordi serdi liblilv-dev     # LV2 validation and the offline LV2 test host
     xvfb xauth imagemagick                         # the standalone app on a real X server, screenshots
