@@ -26,10 +26,7 @@ float readBack(const char* begin, const char* end)
 }
 
 // Text as a JSON string literal; a name that is not valid UTF-8 gets U+FFFD in place of the bad bytes.
-std::string quoted(const std::string& text)
-{
-    return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+std::string quoted(const std::string& text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 void writeFields(std::string& out, const drum::PadParams& params, const char* indent)
 {
@@ -45,8 +42,8 @@ void writeFields(std::string& out, const drum::PadParams& params, const char* in
 
 std::string header(const char* format, const std::string& name, const char* indent)
 {
-    return std::string("{\n") + indent + "\"format\": \"" + format + "\",\n" + indent + "\"version\": "
-         + std::to_string(kVersion) + ",\n" + indent + "\"name\": " + quoted(name);
+    return std::string("{\n") + indent + "\"format\": \"" + format + "\",\n" + indent
+         + "\"version\": " + std::to_string(kVersion) + ",\n" + indent + "\"name\": " + quoted(name);
 }
 
 drum::PadParams readFields(const Json& object)
@@ -122,7 +119,8 @@ std::string withNonFiniteAsNull(std::string_view text)
             const auto number = text.substr(i, end - i);
             double value = 0.0;
             const auto parsed = std::from_chars(number.data(), number.data() + number.size(), value);
-            const bool underflow = number.find("e-") != std::string_view::npos || number.find("E-") != std::string_view::npos;
+            const bool underflow = number.find("e-") != std::string_view::npos
+                                || number.find("E-") != std::string_view::npos;
             if (parsed.ec == std::errc::result_out_of_range && !underflow)
                 out += "null";
             else

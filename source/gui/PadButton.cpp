@@ -97,11 +97,19 @@ float PadButton::velocityAt(int y, int height)
 void PadButton::mouseDown(const juce::MouseEvent& event)
 {
     selection.select(padIndex);
+    if (event.mods.isPopupMenu())
+    {
+        if (onMenuRequested)
+            onMenuRequested();
+        return;
+    }
     const int y = event.getPosition().y; // whole pixels, 0 at the top edge
     keyboard.noteOn(notemap::kDrumChannel, drum::kPads[padIndex].note, velocityAt(y, getHeight()));
 }
 
-void PadButton::mouseUp(const juce::MouseEvent&)
+void PadButton::mouseUp(const juce::MouseEvent& event)
 {
+    if (event.mods.isPopupMenu())
+        return; // the press opened the menu and struck nothing
     keyboard.noteOff(notemap::kDrumChannel, drum::kPads[padIndex].note, 0.0f);
 }

@@ -26,6 +26,9 @@ public:
     void mouseDown(const juce::MouseEvent&) override;
     void mouseUp(const juce::MouseEvent&) override;
 
+    // A right-click (after selecting the pad): the editor's pad menu.
+    std::function<void()> onMenuRequested;
+
     // Velocity of a press at height y in a cell of height h: 1 at the top, 0.35 at the bottom.
     static float velocityAt(int y, int height);
 

@@ -2,6 +2,7 @@
 
 #include "dsp/FactoryKits.h"
 #include "dsp/PadParamTable.h"
+#include "gui/PadClipboard.h"
 #include "gui/PadRandomizer.h"
 #include "gui/SlotEdges.h"
 #include "plugin/MidiNoteMap.h"
@@ -51,13 +52,13 @@ ChoiceButtons makeRow(P param)
     return ChoiceButtons(labels, tooltips, info.choices == &drum::kWaveChoices);
 }
 
-juce::String kitName(int kit) { return text(drum::kKitNames[kit]); }
 } // namespace
 
 TumbaloEditor::TumbaloEditor(TumbaloProcessor& p)
     : juce::AudioProcessorEditor(p),
       processorRef(p),
       tooltipWindow(this, 600),
+      kitBrowser(p),
       wave1Buttons(makeRow(P::wave1)),
       wave2Buttons(makeRow(P::wave2)),
       noiseTypeButtons(makeRow(P::noiseType)),
@@ -82,11 +83,10 @@ TumbaloEditor::TumbaloEditor(TumbaloProcessor& p)
     content.addAndMakeVisible(websiteButton);
 
     addCaption(kitCaption, "KIT");
-    for (int kit = 0; kit < drum::kNumKits; ++kit)
-        kitBox.addItem(kitName(kit), kit + 1);
-    kitBox.setTooltip(text("Werkskit laden. Überschreibt die Klänge aller zwölf Pads."));
-    kitBox.onChange = [this] { kitChosen(); };
-    content.addAndMakeVisible(kitBox);
+    kitBrowser.onProblem = [this](const juce::String& title, const juce::String& message) {
+        showProblem(title, message);
+    };
+    content.addAndMakeVisible(kitBrowser);
 
     auto& parameters = processorRef.getParameterState();
     addCaption(roomCaption, "RAUM");
@@ -112,7 +112,11 @@ TumbaloEditor::TumbaloEditor(TumbaloProcessor& p)
     content.addAndMakeVisible(hintLabel);
 
     for (int pad = 0; pad < drum::kNumPads; ++pad)
-        content.addAndMakeVisible(pads.add(new PadButton(p.getPadSelection(), p.getKeyboardState(), pad)));
+    {
+        auto* cell = pads.add(new PadButton(p.getPadSelection(), p.getKeyboardState(), pad));
+        cell->onMenuRequested = [this, pad] { showPadMenu(pad); };
+        content.addAndMakeVisible(cell);
+    }
 
     content.addAndMakeVisible(soundDisplay);
     for (auto* row : { &wave1Buttons, &wave2Buttons, &noiseTypeButtons, &filterTypeButtons, &groupButtons })
@@ -122,10 +126,10 @@ TumbaloEditor::TumbaloEditor(TumbaloProcessor& p)
 
     diceButton.setTooltip(text("Würfelt einen neuen Klang für das gewählte Pad. Pegel, Panorama und Raum bleiben."));
     diceButton.setConnectedEdges(juce::Button::ConnectedOnRight);
-    diceButton.onClick = [this] { randomizePad(); };
+    diceButton.onClick = [this] { randomizePad(processorRef.getPadSelection().current()); };
     resetButton.setTooltip(text("Setzt das gewählte Pad auf den Klang des geladenen Kits zurück"));
     resetButton.setConnectedEdges(juce::Button::ConnectedOnLeft);
-    resetButton.onClick = [this] { resetPad(); };
+    resetButton.onClick = [this] { resetPad(processorRef.getPadSelection().current()); };
     content.addAndMakeVisible(diceButton);
     content.addAndMakeVisible(resetButton);
 
@@ -212,7 +216,7 @@ void TumbaloEditor::resized()
 
     websiteButton.setBounds(18, 8, 350, 92);
     kitCaption.setBounds(600, 12, 80, 30);
-    kitBox.setBounds(690, 12, 392, 30);
+    kitBrowser.setBounds(690, 12, 392, 30);
     roomCaption.setBounds(600, 50, 80, 24);
     roomSlider.setBounds(690, 50, 170, 24);
     gainCaption.setBounds(866, 50, 96, 24);
@@ -275,7 +279,7 @@ void TumbaloEditor::showPad(int pad)
             if (auto* parameter = processorRef.getPadParameters().parameter(pad, info.param))
                 rowFor(info.param).bind(*parameter);
     keyboard.repaint();
-    soundDisplay.show(pad, processorRef.getPadParameters().record(pad), kitName(processorRef.getCurrentKit()));
+    showSound(pad);
 }
 
 void TumbaloEditor::timerCallback()
@@ -299,24 +303,53 @@ void TumbaloEditor::timerCallback()
             soundDisplay.flashStrike();
     }
     soundDisplay.fade();
-
-    const int kit = processorRef.getCurrentKit();
-    soundDisplay.show(pad, processorRef.getPadParameters().record(pad), kitName(kit));
-    if (kitBox.getSelectedId() != kit + 1)
-        kitBox.setSelectedId(kit + 1, juce::dontSendNotification);
+    showSound(pad);
 }
 
-void TumbaloEditor::kitChosen()
+// The preview of the pad and the kit it came from, marked once edited.
+void TumbaloEditor::showSound(int pad)
 {
-    const int id = kitBox.getSelectedId();
-    // A selection that only mirrors the processor never reloads the kit.
-    if (id > 0 && id - 1 != processorRef.getCurrentKit())
-        processorRef.loadKit(id - 1);
+    const auto edited = processorRef.getKitOrigin().isEdited() ? text(" (geändert)") : juce::String();
+    soundDisplay.show(pad, processorRef.getPadParameters().record(pad), processorRef.getKitName() + edited);
+    kitBrowser.refresh();
 }
 
-void TumbaloEditor::randomizePad()
+void TumbaloEditor::showPadMenu(int pad)
 {
-    const int pad = processorRef.getPadSelection().current();
+    juce::PopupMenu menu;
+    menu.addItem("Kopieren", [this, pad] { copyPad(pad); });
+    menu.addItem(text("Einfügen"), padclipboard::paste().has_value(), false, [this, pad] { pastePad(pad); });
+    menu.addSeparator();
+    menu.addItem(text("Zurücksetzen"), [this, pad] { resetPad(pad); });
+    menu.addItem("Zufall", [this, pad] { randomizePad(pad); });
+    menu.addSeparator();
+    menu.addItem(text("Pad speichern…"), [this, pad] { savePad(pad); });
+    menu.addItem(text("Pad laden…"), [this, pad] { loadPad(pad); });
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(pads[pad]));
+}
+
+void TumbaloEditor::showProblem(const juce::String& title, const juce::String& message)
+{
+    if (problemReporter)
+    {
+        problemReporter(title, message);
+        return;
+    }
+    // Without a screen (a host rendering offline with the editor open) there is nowhere to say it.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message, "OK", this);
+}
+
+void TumbaloEditor::copyPad(int pad) { padclipboard::copy(processorRef.getPadParameters().record(pad)); }
+
+void TumbaloEditor::pastePad(int pad)
+{
+    if (const auto copied = padclipboard::paste())
+        processorRef.getPadParameters().apply(pad, *copied);
+}
+
+void TumbaloEditor::randomizePad(int pad)
+{
     auto& padParameters = processorRef.getPadParameters();
     padParameters.apply(pad, rollPad(random, padParameters.record(pad)));
     // Play the new sound once; the processor picks it up with the settings just written.
@@ -325,8 +358,56 @@ void TumbaloEditor::randomizePad()
     keyboardState.noteOff(notemap::kDrumChannel, drum::kPads[pad].note, 0.0f);
 }
 
-void TumbaloEditor::resetPad()
+void TumbaloEditor::resetPad(int pad) { processorRef.getPadParameters().apply(pad, processorRef.kitPad(pad)); }
+
+void TumbaloEditor::savePad(int pad)
 {
-    const int pad = processorRef.getPadSelection().current();
-    processorRef.getPadParameters().apply(pad, drum::factoryPad(processorRef.getCurrentKit(), pad));
+    const SoundLibrary library;
+    library.padFolder().createDirectory();
+    fileChooser = std::make_unique<juce::FileChooser>(text("Pad speichern"),
+                                                      library.padFileFor(text(drum::kPads[pad].name)), "*.json");
+    const auto mode = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                    | juce::FileBrowserComponent::warnAboutOverwriting;
+    fileChooser->launchAsync(mode, [this, pad](const juce::FileChooser& chooser) {
+        if (chooser.getResult() != juce::File())
+            savePadFile(pad, chooser.getResult().withFileExtension("json"));
+    });
+}
+
+void TumbaloEditor::loadPad(int pad)
+{
+    const SoundLibrary library;
+    library.padFolder().createDirectory();
+    fileChooser = std::make_unique<juce::FileChooser>(text("Pad laden"), library.padFolder(), "*.json");
+    const auto mode = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    fileChooser->launchAsync(mode, [this, pad](const juce::FileChooser& chooser) {
+        if (chooser.getResult() != juce::File())
+            loadPadFile(pad, chooser.getResult());
+    });
+}
+
+bool TumbaloEditor::savePadFile(int pad, const juce::File& file)
+{
+    const kitfile::Pad saved { file.getFileNameWithoutExtension().toStdString(),
+                               processorRef.getPadParameters().record(pad) };
+    // The file chooser has asked before replacing a file.
+    if (SoundLibrary::write(file, kitfile::writePad(saved), true) == SoundLibrary::Saved::saved)
+        return true;
+    showProblem(text("Pad nicht gespeichert"),
+                text("„") + file.getFullPathName()
+                    + text("“ ließ sich nicht schreiben. Das Pad ist unverändert; bitte den Ordner prüfen."));
+    return false;
+}
+
+bool TumbaloEditor::loadPadFile(int pad, const juce::File& file)
+{
+    const auto loaded = SoundLibrary::readPad(file);
+    if (!loaded.pad)
+    {
+        showProblem(text("Pad nicht geladen"), loaded.message);
+        return false;
+    }
+    processorRef.getPadSelection().select(pad);
+    processorRef.getPadParameters().apply(pad, loaded.pad->params);
+    return true;
 }

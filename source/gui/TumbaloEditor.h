@@ -5,12 +5,14 @@
 #include "gui/ChoiceButtons.h"
 #include "gui/DrumKeyboard.h"
 #include "gui/EditorCanvas.h"
+#include "gui/KitBrowser.h"
 #include "gui/OrvaniLookAndFeel.h"
 #include "gui/PadButton.h"
 #include "gui/SoundDisplay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,9 +52,20 @@ private:
     ChoiceButtons& rowFor(drum::PadParam param);
     void layoutPanel(int index);
     void showPad(int pad);
-    void kitChosen();
-    void randomizePad();
-    void resetPad();
+    void showSound(int pad);
+    void showPadMenu(int pad);
+    void showProblem(const juce::String& title, const juce::String& message);
+
+    // What the pad menu and the dice and reset buttons do to a pad.
+    void copyPad(int pad);
+    void pastePad(int pad);
+    void randomizePad(int pad);
+    void resetPad(int pad);
+    void savePad(int pad);
+    void loadPad(int pad);
+    // The files behind "Pad speichern…" and "Pad laden…"; false where a message was shown instead.
+    bool savePadFile(int pad, const juce::File& file);
+    bool loadPadFile(int pad, const juce::File& file);
 
     TumbaloProcessor& processorRef;
     OrvaniLookAndFeel lookAndFeel;
@@ -61,7 +74,7 @@ private:
     EditorCanvas content;
     juce::HyperlinkButton websiteButton;
     juce::Label kitCaption, roomCaption, gainCaption, hintLabel, groupCaption;
-    juce::ComboBox kitBox;
+    KitBrowser kitBrowser;
     juce::Slider roomSlider, gainSlider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> roomAttachment, gainAttachment;
     juce::OwnedArray<PadButton> pads;
@@ -70,6 +83,9 @@ private:
     juce::TextButton diceButton, resetButton;
     std::vector<std::unique_ptr<Knob>> knobs;
     DrumKeyboard keyboard;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    // Where refusals and failures are told; empty: a message box.
+    std::function<void(const juce::String& title, const juce::String& message)> problemReporter;
     int currentPad = -1;
     int lastPadHits[drum::kNumPads] {};
 

@@ -14,12 +14,16 @@ juce::String refusalMessage(kitfile::Refusal refusal, const juce::String& what)
     const juce::String unchanged = text(" Es wurde nichts geändert.");
     switch (refusal)
     {
-        case kitfile::Refusal::tooLarge: return text("Die Datei ist größer als 1 MiB und damit keine ") + what + "." + unchanged;
-        case kitfile::Refusal::notJson: return text("Die Datei ist kein lesbares JSON und damit keine ") + what + "." + unchanged;
-        case kitfile::Refusal::wrongFormat: return text("Die Datei ist keine ") + what + " von Tumbalo Oase." + unchanged;
+        case kitfile::Refusal::tooLarge:
+            return text("Die Datei ist größer als 1 MiB und damit keine ") + what + "." + unchanged;
+        case kitfile::Refusal::notJson:
+            return text("Die Datei ist kein lesbares JSON und damit keine ") + what + "." + unchanged;
+        case kitfile::Refusal::wrongFormat:
+            return text("Die Datei ist keine ") + what + " von Tumbalo Oase." + unchanged;
         case kitfile::Refusal::newerVersion:
             return text("Die ") + what
-                 + text(" stammt aus einer neueren Version von Tumbalo Oase. Bitte das Plug-in aktualisieren.") + unchanged;
+                 + text(" stammt aus einer neueren Version von Tumbalo Oase. Bitte das Plug-in aktualisieren.")
+                 + unchanged;
         case kitfile::Refusal::none: break;
     }
     return {};
@@ -68,8 +72,8 @@ juce::File SoundLibrary::defaultRoot()
 std::vector<SoundLibrary::Entry> SoundLibrary::userKits() const
 {
     std::vector<Entry> kits;
-    for (const auto& entry : juce::RangedDirectoryIterator(kitFolder(), false, juce::String("*") + kExtension,
-                                                           juce::File::findFiles))
+    for (const auto& entry :
+         juce::RangedDirectoryIterator(kitFolder(), false, juce::String("*") + kExtension, juce::File::findFiles))
     {
         const auto file = entry.getFile();
         if (!file.getFileName().startsWithChar('.'))

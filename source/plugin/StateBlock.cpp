@@ -39,9 +39,8 @@ void keepParametersTheBlockLeavesOut(const juce::AudioProcessorValueTreeState& p
 }
 } // namespace
 
-void write(juce::AudioProcessorValueTreeState& parameters, juce::MemoryBlock& destination)
+void write(const juce::ValueTree& state, juce::MemoryBlock& destination)
 {
-    const auto state = parameters.copyState();
     if (const auto xml = state.createXml())
         juce::AudioProcessor::copyXmlToBinary(*xml, destination);
 }

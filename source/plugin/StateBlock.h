@@ -6,7 +6,8 @@
 // tree with every parameter's value and the "kit" property.
 namespace stateblock
 {
-void write(juce::AudioProcessorValueTreeState& parameters, juce::MemoryBlock& destination);
+// `state` is a copy of the parameter state, as AudioProcessorValueTreeState::copyState gives it.
+void write(const juce::ValueTree& state, juce::MemoryBlock& destination);
 
 // Restores a block written by write(). Anything malformed is refused whole and changes nothing;
 // parameters the block leaves out keep their values. Returns whether the block was restored.

@@ -45,6 +45,7 @@ TumbaloProcessor::TumbaloProcessor()
       parameters(*this, nullptr, ids::stateType, createParameterLayout()),
       padParameters(parameters),
       padSelection(parameters),
+      kitOrigin(parameters, padParameters),
       roomSizeValue(parameters.getRawParameterValue(ids::roomSize)),
       gainValue(parameters.getRawParameterValue(ids::gain))
 {
@@ -189,6 +190,27 @@ void TumbaloProcessor::loadKit(int kit)
     for (int pad = 0; pad < drum::kNumPads; ++pad)
         padParameters.apply(pad, drum::factoryPad(k, pad));
     parameters.state.setProperty(kKitProperty, k, nullptr);
+    kitOrigin.loaded({});
+}
+
+void TumbaloProcessor::loadUserKit(const juce::String& name, const std::array<drum::PadParams, drum::kNumPads>& pads)
+{
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+        padParameters.apply(pad, pads[static_cast<std::size_t>(pad)]);
+    kitOrigin.loaded(name.isNotEmpty() ? name : juce::String::fromUTF8("Ohne Namen"));
+}
+
+void TumbaloProcessor::kitSavedAs(const juce::String& name) { kitOrigin.loaded(name); }
+
+drum::PadParams TumbaloProcessor::kitPad(int pad) const
+{
+    return kitOrigin.userKitName().isNotEmpty() ? kitOrigin.kitPad(pad) : drum::factoryPad(getCurrentKit(), pad);
+}
+
+juce::String TumbaloProcessor::getKitName() const
+{
+    const auto userKit = kitOrigin.userKitName();
+    return userKit.isNotEmpty() ? userKit : juce::String::fromUTF8(drum::kKitNames[getCurrentKit()]);
 }
 
 int TumbaloProcessor::getCurrentKit() const
@@ -204,9 +226,15 @@ const juce::String TumbaloProcessor::getProgramName(int index)
     return juce::String::fromUTF8(drum::kKitNames[index]);
 }
 
-void TumbaloProcessor::getStateInformation(juce::MemoryBlock& destData) { stateblock::write(parameters, destData); }
+void TumbaloProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    auto state = parameters.copyState();
+    kitOrigin.describe(state);
+    stateblock::write(state, destData);
+}
 
 void TumbaloProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    stateblock::read(parameters, data, sizeInBytes);
+    if (stateblock::read(parameters, data, sizeInBytes))
+        kitOrigin.restored();
 }

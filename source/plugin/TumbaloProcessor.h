@@ -2,6 +2,7 @@
 
 #include "dsp/Engine.h"
 #include "dsp/PadCatalogue.h"
+#include "plugin/KitOrigin.h"
 #include "plugin/PadActivity.h"
 #include "plugin/PadParameters.h"
 #include "plugin/PadSelection.h"
@@ -45,9 +46,21 @@ public:
     void loadKit(int kit);
     int getCurrentKit() const;
 
+    // Writes a user kit into all twelve pads as host gestures and remembers its name; the host's
+    // program stays the factory kit loaded last.
+    void loadUserKit(const juce::String& name, const std::array<drum::PadParams, drum::kNumPads>& pads);
+    // The pads now are the user kit `name`, just saved.
+    void kitSavedAs(const juce::String& name);
+    // The name of the kit the pads came from, factory or user.
+    juce::String getKitName() const;
+    const KitOrigin& getKitOrigin() const noexcept { return kitOrigin; }
+    // A pad as its kit brings it: the factory kit's sound, or the user kit's as it was loaded.
+    drum::PadParams kitPad(int pad) const;
+
     // What the editor works with, on the message thread.
     juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
     PadParameters& getPadParameters() noexcept { return padParameters; }
+    const PadParameters& getPadParameters() const noexcept { return padParameters; }
     PadSelection& getPadSelection() noexcept { return padSelection; }
     const PadActivity& getPadActivity() const noexcept { return padActivity; }
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
@@ -66,6 +79,7 @@ private:
     juce::AudioProcessorValueTreeState parameters;
     PadParameters padParameters;
     PadSelection padSelection;
+    KitOrigin kitOrigin;
     PadActivity padActivity;
     juce::MidiKeyboardState keyboardState;
 

@@ -1,5 +1,5 @@
-#include "dsp/FactoryKits.h"
 #include "dsp/KitFile.h"
+#include "dsp/FactoryKits.h"
 #include "dsp/PadParamTable.h"
 
 #include <gtest/gtest.h>
@@ -134,8 +134,9 @@ TEST(KitFile, RefusesWhatIsNotAKitOrPadFile)
     for (const Case& c : cases)
         EXPECT_EQ(kitfile::readPad(c.text).refusal, c.refusal) << c.text.substr(0, 80);
     EXPECT_EQ(kitfile::readKit(R"({"format": "tumbalo-pad", "version": 1})").refusal, kitfile::Refusal::wrongFormat);
-    EXPECT_EQ(kitfile::readPad(fieldsAsJson("") + std::string(kitfile::kMaxBytes - fieldsAsJson("").size(), ' ')).refusal,
-              kitfile::Refusal::none)
+    EXPECT_EQ(
+        kitfile::readPad(fieldsAsJson("") + std::string(kitfile::kMaxBytes - fieldsAsJson("").size(), ' ')).refusal,
+        kitfile::Refusal::none)
         << "exactly 1 MiB is still read";
 }
 

@@ -10,7 +10,8 @@ class TumbaloEditorTestAccess
 public:
     explicit TumbaloEditorTestAccess(TumbaloEditor& e)
         : content(e.content),
-          kitBox(e.kitBox),
+          kitBrowser(e.kitBrowser),
+          kitBox(e.kitBrowser.box()),
           pads(e.pads),
           soundDisplay(e.soundDisplay),
           wave1Buttons(e.wave1Buttons),
@@ -27,6 +28,18 @@ public:
 
     int currentPad() const { return editor.currentPad; }
 
+    void copyPad(int pad) { editor.copyPad(pad); }
+    void pastePad(int pad) { editor.pastePad(pad); }
+    bool savePadFile(int pad, const juce::File& file) { return editor.savePadFile(pad, file); }
+    bool loadPadFile(int pad, const juce::File& file) { return editor.loadPadFile(pad, file); }
+    // Collects what the editor would tell the user.
+    void collectProblems(juce::StringArray& messages)
+    {
+        editor.problemReporter = [&messages](const juce::String&, const juce::String& message) {
+            messages.add(message);
+        };
+    }
+
     TumbaloEditor::Knob& knobFor(drum::PadParam param)
     {
         for (auto& knob : knobs)
@@ -36,6 +49,7 @@ public:
     }
 
     EditorCanvas& content;
+    KitBrowser& kitBrowser;
     juce::ComboBox& kitBox;
     juce::OwnedArray<PadButton>& pads;
     SoundDisplay& soundDisplay;

@@ -1,0 +1,174 @@
+#include "gui/KitBrowser.h"
+
+#include "dsp/PadCatalogue.h"
+#include "gui/OrvaniLookAndFeel.h"
+#include "plugin/TumbaloProcessor.h"
+
+using orvani::text;
+
+KitBrowser::KitBrowser(TumbaloProcessor& p)
+    : processor(p), previous(text("◀")), next(text("▶")), saveAs("Speichern")
+{
+    kitBox.setTooltip(text("Kit laden: die fünf Werkskits, darunter die eigenen. Überschreibt die Klänge aller zwölf Pads."));
+    kitBox.onChange = [this] { chosen(); };
+    kitBox.onOpen = [this] { rescan(); };
+    previous.setTooltip(text("Voriges Kit laden"));
+    next.setTooltip(text("Nächstes Kit laden"));
+    saveAs.setTooltip(text("Die zwölf Pads als eigenes Kit speichern"));
+    previous.setConnectedEdges(juce::Button::ConnectedOnRight);
+    next.setConnectedEdges(juce::Button::ConnectedOnLeft);
+    previous.onClick = [this] { step(-1); };
+    next.onClick = [this] { step(1); };
+    saveAs.onClick = [this] { askForName(); };
+    for (auto* child : std::initializer_list<juce::Component*> { &previous, &kitBox, &next, &saveAs })
+        addAndMakeVisible(child);
+    rescan();
+}
+
+void KitBrowser::rescan()
+{
+    userKits = SoundLibrary().userKits();
+    const juce::ScopedValueSetter<bool> quiet(mirroring, true);
+    kitBox.clear(juce::dontSendNotification);
+    for (int kit = 0; kit < drum::kNumKits; ++kit)
+        kitBox.addItem(text(drum::kKitNames[kit]), kit + 1);
+    if (!userKits.empty())
+        kitBox.addSeparator();
+    for (std::size_t i = 0; i < userKits.size(); ++i)
+        kitBox.addItem(userKits[i].name, kFirstUserKitId + static_cast<int>(i));
+    refresh();
+}
+
+int KitBrowser::shownIndex() const
+{
+    const auto userKit = processor.getKitOrigin().userKitName();
+    if (userKit.isEmpty())
+        return processor.getCurrentKit();
+    for (std::size_t i = 0; i < userKits.size(); ++i)
+        if (userKits[i].name == userKit)
+            return drum::kNumKits + static_cast<int>(i);
+    return -1;
+}
+
+void KitBrowser::refresh()
+{
+    const juce::ScopedValueSetter<bool> quiet(mirroring, true);
+    const int index = shownIndex();
+    if (index < 0)
+    {
+        // A user kit whose file is gone (or a restored session from elsewhere): its name, no item.
+        const auto name = processor.getKitOrigin().userKitName();
+        if (kitBox.getSelectedId() != 0 || kitBox.getText() != name)
+            kitBox.setText(name, juce::dontSendNotification);
+        return;
+    }
+    const int id = index < drum::kNumKits ? index + 1 : kFirstUserKitId + index - drum::kNumKits;
+    if (kitBox.getSelectedId() != id)
+        kitBox.setSelectedId(id, juce::dontSendNotification);
+}
+
+void KitBrowser::step(int direction)
+{
+    rescan();
+    const int count = drum::kNumKits + static_cast<int>(userKits.size());
+    const int from = shownIndex();
+    const int start = from >= 0 ? from : (direction > 0 ? -1 : 0);
+    load(((start + direction) % count + count) % count);
+}
+
+void KitBrowser::load(int index)
+{
+    if (index < drum::kNumKits)
+    {
+        processor.loadKit(index);
+    }
+    else
+    {
+        const auto& entry = userKits[static_cast<std::size_t>(index - drum::kNumKits)];
+        const auto loaded = SoundLibrary::readKit(entry.file);
+        if (loaded.kit)
+            processor.loadUserKit(entry.name, loaded.kit->pads);
+        else
+            problem(text("Kit nicht geladen"), loaded.message);
+    }
+    refresh();
+}
+
+void KitBrowser::chosen()
+{
+    if (mirroring)
+        return;
+    const int id = kitBox.getSelectedId();
+    const int index = id >= kFirstUserKitId ? drum::kNumKits + id - kFirstUserKitId : id - 1;
+    // A selection that only shows what is loaded never reloads it.
+    if (id <= 0 || index == shownIndex() || index >= drum::kNumKits + static_cast<int>(userKits.size()))
+        return;
+    load(index);
+}
+
+SoundLibrary::Saved KitBrowser::save(const juce::String& name, bool overwrite)
+{
+    const SoundLibrary library;
+    const auto file = library.kitFileFor(name);
+    kitfile::Kit kit { file.getFileNameWithoutExtension().toStdString(), {} };
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+        kit.pads[static_cast<std::size_t>(pad)] = processor.getPadParameters().record(pad);
+    const auto saved = SoundLibrary::write(file, kitfile::writeKit(kit), overwrite);
+    if (saved == SoundLibrary::Saved::saved)
+    {
+        processor.kitSavedAs(file.getFileNameWithoutExtension());
+        rescan();
+    }
+    else if (saved == SoundLibrary::Saved::failed)
+    {
+        problem(text("Kit nicht gespeichert"),
+                text("„") + file.getFullPathName()
+                    + text("“ ließ sich nicht schreiben. Die Klänge sind unverändert; bitte den Ordner prüfen."));
+    }
+    return saved;
+}
+
+void KitBrowser::askForName()
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return; // no screen to ask on
+    auto* dialog = new juce::AlertWindow(text("Kit speichern"), text("Unter welchem Namen?"), juce::MessageBoxIconType::NoIcon, this);
+    const auto userKit = processor.getKitOrigin().userKitName();
+    dialog->addTextEditor("name", userKit.isNotEmpty() ? userKit : processor.getKitName() + text(" eigen"));
+    dialog->addButton("Speichern", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    dialog->addButton("Abbrechen", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    juce::Component::SafePointer<KitBrowser> self(this);
+    dialog->enterModalState(true, juce::ModalCallbackFunction::create([self, dialog](int button) {
+                                if (self == nullptr || button != 1)
+                                    return;
+                                const auto name = dialog->getTextEditorContents("name");
+                                if (self->save(name, false) != SoundLibrary::Saved::exists)
+                                    return;
+                                juce::AlertWindow::showOkCancelBox(
+                                    juce::MessageBoxIconType::QuestionIcon, text("Kit überschreiben?"),
+                                    text("Ein eigenes Kit „") + SoundLibrary::fileNameFor(name)
+                                        + text("“ gibt es schon. Soll es durch die jetzigen Pads ersetzt werden?"),
+                                    text("Ersetzen"), text("Abbrechen"), self.getComponent(),
+                                    juce::ModalCallbackFunction::create([self, name](int replace) {
+                                        if (self != nullptr && replace == 1)
+                                            self->save(name, true);
+                                    }));
+                            }),
+                            true);
+}
+
+void KitBrowser::problem(const juce::String& title, const juce::String& message)
+{
+    if (onProblem)
+        onProblem(title, message);
+}
+
+void KitBrowser::resized()
+{
+    // Design widths: arrows of 28, the save button 74, the box in between, 2 apart.
+    const int h = getHeight();
+    previous.setBounds(0, 0, 28, h);
+    next.setBounds(getWidth() - 76 - 28, 0, 28, h);
+    saveAs.setBounds(getWidth() - 74, 0, 74, h);
+    kitBox.setBounds(30, 0, std::max(0, next.getX() - 32), h);
+}
