@@ -161,6 +161,20 @@ std::string nameOf(const Json& document)
     const auto name = document.find("name");
     return name != document.end() && name->is_string() ? name->get<std::string>() : std::string();
 }
+
+// A file of either kind: the shared checks and the name, then `fill` reads what the kind holds.
+template <typename Content, typename Fill>
+Reading<Content> read(std::string_view text, const char* format, Fill fill)
+{
+    Reading<Content> reading;
+    Json document;
+    reading.refusal = parse(text, format, document);
+    if (reading.refusal != Refusal::none)
+        return reading;
+    reading.content.name = nameOf(document);
+    fill(document, reading.content);
+    return reading;
+}
 } // namespace
 
 std::string floatText(float value)
@@ -217,31 +231,18 @@ std::string writePad(const Pad& pad)
     return out + "\n}\n";
 }
 
-KitReading readKit(std::string_view text)
+Reading<Kit> readKit(std::string_view text)
 {
-    KitReading reading;
-    Json document;
-    reading.refusal = parse(text, kKitFormat, document);
-    if (reading.refusal != Refusal::none)
-        return reading;
-    reading.kit.name = nameOf(document);
-    const auto pads = document.find("pads");
-    for (std::size_t pad = 0; pad < reading.kit.pads.size(); ++pad)
-        reading.kit.pads[pad] = pads != document.end() && pads->is_array() && pad < pads->size()
-                                  ? readFields((*pads)[pad])
-                                  : drum::PadParams {};
-    return reading;
+    return read<Kit>(text, kKitFormat, [](const Json& document, Kit& kit) {
+        const auto pads = document.find("pads");
+        const bool listed = pads != document.end() && pads->is_array();
+        for (std::size_t pad = 0; pad < kit.pads.size(); ++pad)
+            kit.pads[pad] = listed && pad < pads->size() ? readFields((*pads)[pad]) : drum::PadParams {};
+    });
 }
 
-PadReading readPad(std::string_view text)
+Reading<Pad> readPad(std::string_view text)
 {
-    PadReading reading;
-    Json document;
-    reading.refusal = parse(text, kPadFormat, document);
-    if (reading.refusal != Refusal::none)
-        return reading;
-    reading.pad.name = nameOf(document);
-    reading.pad.params = readFields(document);
-    return reading;
+    return read<Pad>(text, kPadFormat, [](const Json& document, Pad& pad) { pad.params = readFields(document); });
 }
 } // namespace kitfile

@@ -42,23 +42,18 @@ enum class Refusal
     newerVersion, // written by a later version of the plug-in
 };
 
-struct KitReading
+template <typename Content>
+struct Reading
 {
     Refusal refusal = Refusal::none;
-    Kit kit;
-};
-
-struct PadReading
-{
-    Refusal refusal = Refusal::none;
-    Pad pad;
+    Content content; // where nothing refused the file
 };
 
 std::string writeKit(const Kit& kit);
 std::string writePad(const Pad& pad);
 
-KitReading readKit(std::string_view text);
-PadReading readPad(std::string_view text);
+Reading<Kit> readKit(std::string_view text);
+Reading<Pad> readPad(std::string_view text);
 
 // A record brought within the parameters' ranges: choices to their codes, numbers clamped, a value
 // that is not finite replaced by the default record's.

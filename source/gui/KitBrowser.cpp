@@ -6,10 +6,10 @@
 
 using orvani::text;
 
-KitBrowser::KitBrowser(TumbaloProcessor& p)
-    : processor(p), previous(text("◀")), next(text("▶")), saveAs("Speichern")
+KitBrowser::KitBrowser(TumbaloProcessor& p) : processor(p), previous(text("◀")), next(text("▶")), saveAs("Speichern")
 {
-    kitBox.setTooltip(text("Kit laden: die fünf Werkskits, darunter die eigenen. Überschreibt die Klänge aller zwölf Pads."));
+    kitBox.setTooltip(
+        text("Kit laden: die fünf Werkskits, darunter die eigenen. Überschreibt die Klänge aller zwölf Pads."));
     kitBox.onChange = [this] { chosen(); };
     kitBox.onOpen = [this] { rescan(); };
     previous.setTooltip(text("Voriges Kit laden"));
@@ -86,8 +86,8 @@ void KitBrowser::load(int index)
     {
         const auto& entry = userKits[static_cast<std::size_t>(index - drum::kNumKits)];
         const auto loaded = SoundLibrary::readKit(entry.file);
-        if (loaded.kit)
-            processor.loadUserKit(entry.name, loaded.kit->pads);
+        if (loaded.content)
+            processor.loadUserKit(entry.name, loaded.content->pads);
         else
             problem(text("Kit nicht geladen"), loaded.message);
     }
@@ -132,7 +132,8 @@ void KitBrowser::askForName()
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return; // no screen to ask on
-    auto* dialog = new juce::AlertWindow(text("Kit speichern"), text("Unter welchem Namen?"), juce::MessageBoxIconType::NoIcon, this);
+    auto* dialog = new juce::AlertWindow(text("Kit speichern"), text("Unter welchem Namen?"),
+                                         juce::MessageBoxIconType::NoIcon, this);
     const auto userKit = processor.getKitOrigin().userKitName();
     dialog->addTextEditor("name", userKit.isNotEmpty() ? userKit : processor.getKitName() + text(" eigen"));
     dialog->addButton("Speichern", 1, juce::KeyPress(juce::KeyPress::returnKey));

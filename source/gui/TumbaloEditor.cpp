@@ -402,12 +402,12 @@ bool TumbaloEditor::savePadFile(int pad, const juce::File& file)
 bool TumbaloEditor::loadPadFile(int pad, const juce::File& file)
 {
     const auto loaded = SoundLibrary::readPad(file);
-    if (!loaded.pad)
+    if (!loaded.content)
     {
         showProblem(text("Pad nicht geladen"), loaded.message);
         return false;
     }
     processorRef.getPadSelection().select(pad);
-    processorRef.getPadParameters().apply(pad, loaded.pad->params);
+    processorRef.getPadParameters().apply(pad, loaded.content->params);
     return true;
 }

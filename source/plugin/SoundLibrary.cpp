@@ -56,6 +56,23 @@ std::optional<std::string> readText(const juce::File& file, juce::String& messag
     bytes.resize(static_cast<std::size_t>(read));
     return bytes;
 }
+
+// A file read through `reader`; `what` names the kind of file in the messages.
+template <typename Content>
+SoundLibrary::Loaded<Content> load(const juce::File& file, kitfile::Reading<Content> (*reader)(std::string_view),
+                                   const char* what)
+{
+    SoundLibrary::Loaded<Content> loaded;
+    const auto bytes = readText(file, loaded.message);
+    if (!bytes)
+        return loaded;
+    auto reading = reader(*bytes);
+    if (reading.refusal != kitfile::Refusal::none)
+        loaded.message = refusalMessage(reading.refusal, what);
+    else
+        loaded.content = std::move(reading.content);
+    return loaded;
+}
 } // namespace
 
 SoundLibrary::SoundLibrary(juce::File libraryRoot) : root(std::move(libraryRoot)) {}
@@ -126,30 +143,12 @@ SoundLibrary::Saved SoundLibrary::write(const juce::File& file, const std::strin
     return beside.overwriteTargetFileWithTemporary() ? Saved::saved : Saved::failed;
 }
 
-SoundLibrary::KitLoad SoundLibrary::readKit(const juce::File& file)
+SoundLibrary::Loaded<kitfile::Kit> SoundLibrary::readKit(const juce::File& file)
 {
-    KitLoad load;
-    const auto bytes = readText(file, load.message);
-    if (!bytes)
-        return load;
-    auto reading = kitfile::readKit(*bytes);
-    if (reading.refusal != kitfile::Refusal::none)
-        load.message = refusalMessage(reading.refusal, "Kit-Datei");
-    else
-        load.kit = std::move(reading.kit);
-    return load;
+    return load(file, kitfile::readKit, "Kit-Datei");
 }
 
-SoundLibrary::PadLoad SoundLibrary::readPad(const juce::File& file)
+SoundLibrary::Loaded<kitfile::Pad> SoundLibrary::readPad(const juce::File& file)
 {
-    PadLoad load;
-    const auto bytes = readText(file, load.message);
-    if (!bytes)
-        return load;
-    auto reading = kitfile::readPad(*bytes);
-    if (reading.refusal != kitfile::Refusal::none)
-        load.message = refusalMessage(reading.refusal, "Pad-Datei");
-    else
-        load.pad = std::move(reading.pad);
-    return load;
+    return load(file, kitfile::readPad, "Pad-Datei");
 }

@@ -44,18 +44,14 @@ public:
     // Writes beside the file and then renames, so a failure never leaves half a file.
     static Saved write(const juce::File& file, const std::string& text, bool overwrite);
 
-    struct KitLoad
+    template <typename Content>
+    struct Loaded
     {
-        std::optional<kitfile::Kit> kit;
+        std::optional<Content> content;
         juce::String message; // why it was refused, in the editor's words; empty when loaded
     };
-    struct PadLoad
-    {
-        std::optional<kitfile::Pad> pad;
-        juce::String message;
-    };
-    static KitLoad readKit(const juce::File& file);
-    static PadLoad readPad(const juce::File& file);
+    static Loaded<kitfile::Kit> readKit(const juce::File& file);
+    static Loaded<kitfile::Pad> readPad(const juce::File& file);
 
 private:
     juce::File root;

@@ -63,16 +63,16 @@ TEST(KitFile, KitsAndPadsReadBackBitIdentical)
     {
         const auto reading = kitfile::readKit(kitfile::writeKit(kit));
         ASSERT_EQ(reading.refusal, kitfile::Refusal::none) << kit.name;
-        EXPECT_EQ(reading.kit.name, kit.name);
+        EXPECT_EQ(reading.content.name, kit.name);
         for (std::size_t pad = 0; pad < kit.pads.size(); ++pad)
         {
-            EXPECT_EQ(std::memcmp(&reading.kit.pads[pad], &kit.pads[pad], sizeof(drum::PadParams)), 0)
+            EXPECT_EQ(std::memcmp(&reading.content.pads[pad], &kit.pads[pad], sizeof(drum::PadParams)), 0)
                 << kit.name << " pad " << pad;
 
             const auto padReading = kitfile::readPad(kitfile::writePad({ "Einzeln", kit.pads[pad] }));
             ASSERT_EQ(padReading.refusal, kitfile::Refusal::none);
-            EXPECT_EQ(padReading.pad.name, "Einzeln");
-            EXPECT_EQ(std::memcmp(&padReading.pad.params, &kit.pads[pad], sizeof(drum::PadParams)), 0)
+            EXPECT_EQ(padReading.content.name, "Einzeln");
+            EXPECT_EQ(std::memcmp(&padReading.content.params, &kit.pads[pad], sizeof(drum::PadParams)), 0)
                 << kit.name << " pad " << pad;
         }
     }
@@ -177,12 +177,12 @@ TEST(KitFile, RepairsFieldsOneByOne)
     {
         const auto reading = kitfile::readPad(fieldsAsJson(c.fields));
         ASSERT_EQ(reading.refusal, kitfile::Refusal::none) << c.fields;
-        EXPECT_EQ(drum::fieldValue(reading.pad.params, c.param), c.expected) << c.fields;
+        EXPECT_EQ(drum::fieldValue(reading.content.params, c.param), c.expected) << c.fields;
         for (const auto& row : drum::kPadParamTable)
         {
             if (row.param == c.param)
                 continue;
-            EXPECT_EQ(drum::fieldValue(reading.pad.params, row.param), drum::fieldValue(defaults, row.param))
+            EXPECT_EQ(drum::fieldValue(reading.content.params, row.param), drum::fieldValue(defaults, row.param))
                 << c.fields << ": " << row.id;
         }
     }
@@ -191,9 +191,9 @@ TEST(KitFile, RepairsFieldsOneByOne)
     const auto reading = kitfile::readKit(
         R"({"format": "tumbalo-kit", "version": 1, "name": 5, "pads": [7, {"pitch": 100}]})");
     ASSERT_EQ(reading.refusal, kitfile::Refusal::none);
-    EXPECT_EQ(reading.kit.name, "");
-    EXPECT_TRUE(reading.kit.pads[0] == defaults);
-    EXPECT_EQ(reading.kit.pads[1].pitch, 100.0f);
-    for (std::size_t pad = 2; pad < reading.kit.pads.size(); ++pad)
-        EXPECT_TRUE(reading.kit.pads[pad] == defaults) << pad;
+    EXPECT_EQ(reading.content.name, "");
+    EXPECT_TRUE(reading.content.pads[0] == defaults);
+    EXPECT_EQ(reading.content.pads[1].pitch, 100.0f);
+    for (std::size_t pad = 2; pad < reading.content.pads.size(); ++pad)
+        EXPECT_TRUE(reading.content.pads[pad] == defaults) << pad;
 }

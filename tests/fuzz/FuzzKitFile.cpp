@@ -25,13 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto kit = kitfile::readKit(text);
     if (kit.refusal == kitfile::Refusal::none)
     {
-        const auto again = kitfile::readKit(kitfile::writeKit(kit.kit));
-        if (again.refusal != kitfile::Refusal::none || again.kit.name != kit.kit.name)
+        const auto again = kitfile::readKit(kitfile::writeKit(kit.content));
+        if (again.refusal != kitfile::Refusal::none || again.content.name != kit.content.name)
             std::abort();
-        for (std::size_t pad = 0; pad < kit.kit.pads.size(); ++pad)
+        for (std::size_t pad = 0; pad < kit.content.pads.size(); ++pad)
         {
-            requireWithinRanges(kit.kit.pads[pad]);
-            if (!sameBits(again.kit.pads[pad], kit.kit.pads[pad]))
+            requireWithinRanges(kit.content.pads[pad]);
+            if (!sameBits(again.content.pads[pad], kit.content.pads[pad]))
                 std::abort();
         }
     }
@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto pad = kitfile::readPad(text);
     if (pad.refusal == kitfile::Refusal::none)
     {
-        requireWithinRanges(pad.pad.params);
-        const auto again = kitfile::readPad(kitfile::writePad(pad.pad));
-        if (again.refusal != kitfile::Refusal::none || !sameBits(again.pad.params, pad.pad.params))
+        requireWithinRanges(pad.content.params);
+        const auto again = kitfile::readPad(kitfile::writePad(pad.content));
+        if (again.refusal != kitfile::Refusal::none || !sameBits(again.content.params, pad.content.params))
             std::abort();
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "Snapshot.h"
 
 #include "EditorTestAccess.h"
+#include "GestureCounter.h"
 #include "dsp/FactoryKits.h"
 #include "dsp/PadParamTable.h"
 #include "gui/PadRandomizer.h"
@@ -8,17 +9,6 @@
 #include "validation/AudioThread.h"
 
 #include <cmath>
-
-namespace
-{
-struct GestureCounter : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { ++gestures; }
-    int gestures = 0;
-};
-} // namespace
 
 class EditorTest : public testing::Test
 {

@@ -50,8 +50,8 @@ TEST_F(KitBrowserTest, StepsThroughFactoryThenUserKitsAndWraps)
         const char* kit;
         float cutoff; // of pad 1: the user kits' own, or the factory kit's
     };
-    const Step steps[] = { { 1, "A Kit", 1111.0f },    { 1, "B Kit", 2222.0f }, { 1, "Analog-Klassik", 3500.0f },
-                           { -1, "B Kit", 2222.0f },   { -1, "A Kit", 1111.0f }, { -1, "Grundklang", 12000.0f } };
+    const Step steps[] = { { 1, "A Kit", 1111.0f },  { 1, "B Kit", 2222.0f },  { 1, "Analog-Klassik", 3500.0f },
+                           { -1, "B Kit", 2222.0f }, { -1, "A Kit", 1111.0f }, { -1, "Grundklang", 12000.0f } };
     for (const Step& step : steps)
     {
         browser.step(step.direction);
@@ -103,9 +103,10 @@ TEST_F(KitBrowserTest, SavesThePadsAsAUserKitAndAsksBeforeReplacing)
 
     const auto file = temporary.library.kitFileFor("Mein Kit");
     const auto loaded = SoundLibrary::readKit(file);
-    ASSERT_TRUE(loaded.kit.has_value()) << loaded.message;
+    ASSERT_TRUE(loaded.content.has_value()) << loaded.message;
     for (int pad = 0; pad < drum::kNumPads; ++pad)
-        EXPECT_TRUE(loaded.kit->pads[static_cast<std::size_t>(pad)] == processor.getPadParameters().record(pad)) << pad;
+        EXPECT_TRUE(loaded.content->pads[static_cast<std::size_t>(pad)] == processor.getPadParameters().record(pad))
+            << pad;
 
     const auto before = file.loadFileAsString();
     processor.loadKit(0);

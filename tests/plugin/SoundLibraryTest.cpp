@@ -19,15 +19,17 @@ TEST(SoundLibrary, FoldersFollowXdgDataHome)
 TEST(SoundLibrary, NamesBecomeFileNamesInsideTheFolder)
 {
     const TemporaryLibrary temporary;
-    for (const char* name : { "Mein Kit", "../../etc/passwd", "/absolut", "a/b\\c:d", "  .versteckt  ", "...", "",
-                              "\n\t", "Ä Ö Ü ß ✓", "ein sehr langer Name, länger als vierundsechzig Zeichen, der gekürzt wird" })
+    for (const char* name :
+         { "Mein Kit", "../../etc/passwd", "/absolut", "a/b\\c:d", "  .versteckt  ", "...", "", "\n\t", "Ä Ö Ü ß ✓",
+           "ein sehr langer Name, länger als vierundsechzig Zeichen, der gekürzt wird" })
     {
         const auto fileName = SoundLibrary::fileNameFor(juce::String::fromUTF8(name));
         EXPECT_TRUE(fileName.isNotEmpty()) << name;
         EXPECT_FALSE(fileName.containsAnyOf("/\\")) << name;
         EXPECT_FALSE(fileName.startsWithChar('.')) << name;
         EXPECT_LE(fileName.length(), 64) << name;
-        EXPECT_EQ(temporary.library.kitFileFor(juce::String::fromUTF8(name)).getParentDirectory(), temporary.library.kitFolder())
+        EXPECT_EQ(temporary.library.kitFileFor(juce::String::fromUTF8(name)).getParentDirectory(),
+                  temporary.library.kitFolder())
             << name;
     }
     EXPECT_EQ(SoundLibrary::fileNameFor("  Mein Kit "), "Mein Kit");
@@ -39,8 +41,8 @@ TEST(SoundLibrary, ListsKitFilesByNameWhateverTheirNames)
 {
     const TemporaryLibrary temporary;
     EXPECT_TRUE(temporary.library.userKits().empty()) << "no folder yet";
-    for (const char* fileName : { "Zebra.json", "b.json", "Alpha beta.json", ".versteckt.json", "notizen.txt",
-                                  "Ähre.json", "A.JSON.json" })
+    for (const char* fileName :
+         { "Zebra.json", "b.json", "Alpha beta.json", ".versteckt.json", "notizen.txt", "Ähre.json", "A.JSON.json" })
         temporary.addKitFile(juce::String::fromUTF8(fileName), "{}");
     temporary.library.kitFolder().getChildFile("Ordner.json").createDirectory();
 
@@ -59,7 +61,8 @@ TEST(SoundLibrary, SavesBesideAndNeverOverwritesUnasked)
     EXPECT_EQ(file.loadFileAsString(), "erste");
     EXPECT_EQ(SoundLibrary::write(file, "dritte", true), SoundLibrary::Saved::saved);
     EXPECT_EQ(file.loadFileAsString(), "dritte");
-    EXPECT_EQ(file.getParentDirectory().getNumberOfChildFiles(juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles, "*"),
+    EXPECT_EQ(file.getParentDirectory().getNumberOfChildFiles(
+                  juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles, "*"),
               1)
         << "nothing left beside it";
     EXPECT_EQ(file.getParentDirectory().getNumberOfChildFiles(juce::File::findFilesAndDirectories, "*"), 1);
@@ -88,20 +91,20 @@ TEST(SoundLibrary, RefusedFilesComeWithAMessage)
     for (const Case& c : cases)
     {
         const auto loaded = SoundLibrary::readKit(temporary.addKitFile(c.fileName, c.text));
-        EXPECT_FALSE(loaded.kit.has_value()) << c.fileName;
+        EXPECT_FALSE(loaded.content.has_value()) << c.fileName;
         EXPECT_TRUE(loaded.message.contains(juce::String::fromUTF8(c.words))) << loaded.message;
         EXPECT_TRUE(loaded.message.contains(juce::String::fromUTF8("nichts geändert"))) << loaded.message;
     }
     const auto missing = SoundLibrary::readKit(temporary.library.kitFileFor("fehlt"));
     EXPECT_TRUE(missing.message.contains(juce::String::fromUTF8("ließ sich nicht lesen"))) << missing.message;
     const auto folder = SoundLibrary::readPad(temporary.dataHome);
-    EXPECT_FALSE(folder.pad.has_value());
+    EXPECT_FALSE(folder.content.has_value());
 
     kitfile::Kit kit { "Techno", {} };
     for (int pad = 0; pad < drum::kNumPads; ++pad)
         kit.pads[static_cast<std::size_t>(pad)] = drum::factoryPad(1, pad);
     const auto loaded = SoundLibrary::readKit(temporary.addKitFile("Techno.json", kitfile::writeKit(kit)));
-    ASSERT_TRUE(loaded.kit.has_value()) << loaded.message;
-    EXPECT_TRUE(loaded.kit->pads[0] == kit.pads[0]);
+    ASSERT_TRUE(loaded.content.has_value()) << loaded.message;
+    EXPECT_TRUE(loaded.content->pads[0] == kit.pads[0]);
     EXPECT_TRUE(loaded.message.isEmpty());
 }

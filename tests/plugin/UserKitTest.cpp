@@ -1,17 +1,10 @@
 #include "ProcessorFixture.h"
 
+#include "GestureCounter.h"
 #include "dsp/FactoryKits.h"
 
 namespace
 {
-struct GestureCounter : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { ++gestures; }
-    int gestures = 0;
-};
-
 std::array<drum::PadParams, drum::kNumPads> someUserKit()
 {
     std::array<drum::PadParams, drum::kNumPads> pads;
