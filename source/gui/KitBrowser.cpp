@@ -78,16 +78,17 @@ void KitBrowser::step(int direction)
 
 void KitBrowser::load(int index)
 {
+    auto& history = processor.getEditHistory();
     if (index < drum::kNumKits)
     {
-        processor.loadKit(index);
+        history.perform("Kit " + text(drum::kKitNames[index]), [&] { processor.loadKit(index); });
     }
     else
     {
         const auto& entry = userKits[static_cast<std::size_t>(index - drum::kNumKits)];
         const auto loaded = SoundLibrary::readKit(entry.file);
         if (loaded.content)
-            processor.loadUserKit(entry.name, loaded.content->pads);
+            history.perform("Kit " + entry.name, [&] { processor.loadUserKit(entry.name, loaded.content->pads); });
         else
             problem(text("Kit nicht geladen"), loaded.message);
     }

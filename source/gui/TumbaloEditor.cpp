@@ -66,6 +66,8 @@ TumbaloEditor::TumbaloEditor(TumbaloProcessor& p)
       groupButtons(makeRow(P::group)),
       diceButton("Zufall"),
       resetButton(text("Zurücksetzen")),
+      undoButton(text("Rückgängig")),
+      redoButton("Wiederholen"),
       keyboard(p.getKeyboardState(), p.getPadSelection())
 {
     setLookAndFeel(&lookAndFeel);
@@ -132,6 +134,20 @@ TumbaloEditor::TumbaloEditor(TumbaloProcessor& p)
     resetButton.onClick = [this] { resetPad(processorRef.getPadSelection().current()); };
     content.addAndMakeVisible(diceButton);
     content.addAndMakeVisible(resetButton);
+
+    undoButton.setConnectedEdges(juce::Button::ConnectedOnRight);
+    redoButton.setConnectedEdges(juce::Button::ConnectedOnLeft);
+    undoButton.onClick = [this] {
+        processorRef.getEditHistory().undo();
+        showHistory();
+    };
+    redoButton.onClick = [this] {
+        processorRef.getEditHistory().redo();
+        showHistory();
+    };
+    content.addAndMakeVisible(undoButton);
+    content.addAndMakeVisible(redoButton);
+    setWantsKeyboardFocus(true);
 
     for (const auto& info : drum::kPadParamTable)
         if (info.choices == nullptr)
@@ -215,6 +231,8 @@ void TumbaloEditor::resized()
         content.setTransform(juce::AffineTransform::scale(scale));
 
     websiteButton.setBounds(18, 8, 350, 92);
+    undoButton.setBounds(404, 12, 96, 30);
+    redoButton.setBounds(500, 12, 96, 30);
     kitCaption.setBounds(600, 12, 80, 30);
     kitBrowser.setBounds(690, 12, 392, 30);
     roomCaption.setBounds(600, 50, 80, 24);
@@ -304,6 +322,41 @@ void TumbaloEditor::timerCallback()
     }
     soundDisplay.fade();
     showSound(pad);
+    showHistory();
+}
+
+void TumbaloEditor::showHistory()
+{
+    auto& history = processorRef.getEditHistory();
+    const auto undoName = history.undoName(), redoName = history.redoName();
+    undoButton.setEnabled(undoName.isNotEmpty());
+    redoButton.setEnabled(redoName.isNotEmpty());
+    undoButton.setTooltip(undoName.isNotEmpty() ? text("Rückgängig: ") + undoName
+                                                : text("Nichts rückgängig zu machen"));
+    redoButton.setTooltip(redoName.isNotEmpty() ? "Wiederholen: " + redoName : "Nichts zu wiederholen");
+}
+
+bool TumbaloEditor::keyPressed(const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (!mods.isCommandDown())
+        return false;
+    const int code = key.getKeyCode();
+    auto& history = processorRef.getEditHistory();
+    if ((code == 'Z' || code == 'z') && !mods.isShiftDown())
+        history.undo();
+    else if (code == 'Z' || code == 'z' || code == 'Y' || code == 'y')
+        history.redo();
+    else
+        return false;
+    showHistory();
+    return true;
+}
+
+void TumbaloEditor::perform(const char* action, int pad, const std::function<void()>& edit)
+{
+    processorRef.getEditHistory().perform(text(action) + " auf " + text(drum::kPads[pad].name), edit);
+    showHistory();
 }
 
 // The preview of the pad and the kit it came from, marked once edited.
@@ -345,20 +398,23 @@ void TumbaloEditor::copyPad(int pad) { padclipboard::copy(processorRef.getPadPar
 void TumbaloEditor::pastePad(int pad)
 {
     if (const auto copied = padclipboard::paste())
-        processorRef.getPadParameters().apply(pad, *copied);
+        perform("Einfügen", pad, [&] { processorRef.getPadParameters().apply(pad, *copied); });
 }
 
 void TumbaloEditor::randomizePad(int pad)
 {
     auto& padParameters = processorRef.getPadParameters();
-    padParameters.apply(pad, rollPad(random, padParameters.record(pad)));
+    perform("Zufall", pad, [&] { padParameters.apply(pad, rollPad(random, padParameters.record(pad))); });
     // Play the new sound once; the processor picks it up with the settings just written.
     auto& keyboardState = processorRef.getKeyboardState();
     keyboardState.noteOn(notemap::kDrumChannel, drum::kPads[pad].note, 0.9f);
     keyboardState.noteOff(notemap::kDrumChannel, drum::kPads[pad].note, 0.0f);
 }
 
-void TumbaloEditor::resetPad(int pad) { processorRef.getPadParameters().apply(pad, processorRef.kitPad(pad)); }
+void TumbaloEditor::resetPad(int pad)
+{
+    perform("Zurücksetzen", pad, [&] { processorRef.getPadParameters().apply(pad, processorRef.kitPad(pad)); });
+}
 
 void TumbaloEditor::savePad(int pad)
 {
@@ -407,7 +463,7 @@ bool TumbaloEditor::loadPadFile(int pad, const juce::File& file)
         showProblem(text("Pad nicht geladen"), loaded.message);
         return false;
     }
-    processorRef.getPadSelection().select(pad);
-    processorRef.getPadParameters().apply(pad, loaded.content->params);
+    processorRef.getPadSelection().select(pad); // selecting is not an edit: outside the step
+    perform("Pad laden", pad, [&] { processorRef.getPadParameters().apply(pad, loaded.content->params); });
     return true;
 }

@@ -32,6 +32,8 @@ public:
 
     void paint(juce::Graphics&) override {}
     void resized() override;
+    // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo.
+    bool keyPressed(const juce::KeyPress& key) override;
 
     // One poll: follows the selected pad and the kit, lights struck pads, refreshes the preview.
     void timerCallback() override;
@@ -55,6 +57,9 @@ private:
     void showSound(int pad);
     void showPadMenu(int pad);
     void showProblem(const juce::String& title, const juce::String& message);
+    void showHistory();
+    // Runs an edit of the editor's as one step of the history, named after what it did to which pad.
+    void perform(const char* action, int pad, const std::function<void()>& edit);
 
     // What the pad menu and the dice and reset buttons do to a pad.
     void copyPad(int pad);
@@ -80,7 +85,7 @@ private:
     juce::OwnedArray<PadButton> pads;
     SoundDisplay soundDisplay;
     ChoiceButtons wave1Buttons, wave2Buttons, noiseTypeButtons, filterTypeButtons, groupButtons;
-    juce::TextButton diceButton, resetButton;
+    juce::TextButton diceButton, resetButton, undoButton, redoButton;
     std::vector<std::unique_ptr<Knob>> knobs;
     DrumKeyboard keyboard;
     std::unique_ptr<juce::FileChooser> fileChooser;

@@ -17,8 +17,6 @@ float skewFor(float start, float end, float centre)
     return std::log(0.5f) / std::log((centre - start) / (end - start));
 }
 
-String padName(int pad) { return String(pad + 1) + " " + String::fromUTF8(drum::kPads[pad].name); }
-
 juce::StringArray namesOf(const drum::ChoiceList& list)
 {
     juce::StringArray names;
@@ -40,7 +38,7 @@ std::unique_ptr<juce::RangedAudioParameter> makePadParameter(int pad, const drum
                                                              float defaultValue)
 {
     const juce::ParameterID id(padParamId(pad, info.param), 1);
-    const String name = padName(pad) + ": " + String::fromUTF8(info.name);
+    const String name = padDisplayName(pad) + ": " + String::fromUTF8(info.name);
     if (info.choices != nullptr)
         return std::make_unique<juce::AudioParameterChoice>(id, name, namesOf(*info.choices),
                                                             static_cast<int>(defaultValue));
@@ -50,6 +48,21 @@ std::unique_ptr<juce::RangedAudioParameter> makePadParameter(int pad, const drum
         textsFor(info.unit));
 }
 } // namespace
+
+juce::String padDisplayName(int pad) { return String(pad + 1) + " " + String::fromUTF8(drum::kPads[pad].name); }
+
+juce::String editName(const juce::AudioProcessorParameter& parameter)
+{
+    const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*>(&parameter);
+    const auto id = withId != nullptr ? withId->paramID : String();
+    const int pad = id.startsWithChar('p') ? id.substring(1).getIntValue() - 1 : -1;
+    const auto suffix = id.fromFirstOccurrenceOf("_", false, false);
+    if (pad >= 0 && pad < drum::kNumPads)
+        for (const auto& row : drum::kPadParamTable)
+            if (suffix == row.id)
+                return String::fromUTF8(row.name) + " auf " + String::fromUTF8(drum::kPads[pad].name);
+    return parameter.getName(64);
+}
 
 juce::String padParamId(int pad, drum::PadParam param)
 {
@@ -76,7 +89,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     for (int pad = 0; pad < drum::kNumPads; ++pad)
     {
         const drum::PadParams defaults = drum::factoryPad(0, pad);
-        auto group = std::make_unique<juce::AudioProcessorParameterGroup>("pad" + String(pad + 1), padName(pad), " | ");
+        auto group = std::make_unique<juce::AudioProcessorParameterGroup>("pad" + String(pad + 1), padDisplayName(pad),
+                                                                          " | ");
         for (const auto& info : drum::kPadParamTable)
             group->addChild(makePadParameter(pad, info, drum::fieldValue(defaults, info.param)));
         layout.add(std::move(group));

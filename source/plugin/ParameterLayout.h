@@ -10,3 +10,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
 // "p<pad + 1>_<id>", as hosts store it.
 juce::String padParamId(int pad, drum::PadParam param);
+
+// A pad's name as the host shows it: "3 Snare".
+juce::String padDisplayName(int pad);
+
+// What an edit of one parameter is called in the editor's history: "Cutoff auf Snare", "Raumgröße".
+juce::String editName(const juce::AudioProcessorParameter& parameter);

@@ -46,6 +46,7 @@ TumbaloProcessor::TumbaloProcessor()
       padParameters(parameters),
       padSelection(parameters),
       kitOrigin(parameters, padParameters),
+      editHistory(*this, [this](int index) { return editName(*getParameters()[index]); }),
       roomSizeValue(parameters.getRawParameterValue(ids::roomSize)),
       gainValue(parameters.getRawParameterValue(ids::gain))
 {
@@ -184,6 +185,12 @@ void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     midi.clear(); // nothing goes out
 }
 
+void TumbaloProcessor::setCurrentProgram(int index)
+{
+    loadKit(index);
+    editHistory.forget();
+}
+
 void TumbaloProcessor::loadKit(int kit)
 {
     const int k = juce::jlimit(0, drum::kNumKits - 1, kit);
@@ -235,6 +242,8 @@ void TumbaloProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void TumbaloProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (stateblock::read(parameters, data, sizeInBytes))
-        kitOrigin.restored();
+    if (!stateblock::read(parameters, data, sizeInBytes))
+        return;
+    kitOrigin.restored();
+    editHistory.forget();
 }

@@ -2,6 +2,7 @@
 
 #include "dsp/Engine.h"
 #include "dsp/PadCatalogue.h"
+#include "plugin/EditHistory.h"
 #include "plugin/KitOrigin.h"
 #include "plugin/PadActivity.h"
 #include "plugin/PadParameters.h"
@@ -35,7 +36,8 @@ public:
     // Factory kits as the host's programs.
     int getNumPrograms() override { return drum::kNumKits; }
     int getCurrentProgram() override { return getCurrentKit(); }
-    void setCurrentProgram(int index) override { loadKit(index); }
+    // A program change from the host: its steps no longer describe the sound, so undo forgets them.
+    void setCurrentProgram(int index) override;
     const juce::String getProgramName(int index) override;
     void changeProgramName(int, const juce::String&) override {}
 
@@ -63,6 +65,7 @@ public:
     const PadParameters& getPadParameters() const noexcept { return padParameters; }
     PadSelection& getPadSelection() noexcept { return padSelection; }
     const PadActivity& getPadActivity() const noexcept { return padActivity; }
+    EditHistory& getEditHistory() noexcept { return editHistory; }
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
 
     // Copies every parameter into the engine, the reverb and the gain target. Audio thread only;
@@ -80,6 +83,7 @@ private:
     PadParameters padParameters;
     PadSelection padSelection;
     KitOrigin kitOrigin;
+    EditHistory editHistory;
     PadActivity padActivity;
     juce::MidiKeyboardState keyboardState;
 

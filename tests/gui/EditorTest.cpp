@@ -248,6 +248,8 @@ TEST_F(EditorTest, LayoutAtTheDesignSizeAndScaled)
         EXPECT_EQ(ui.kitBrowser.getBounds(), juce::Rectangle<int>(690, 12, 392, 30));
         EXPECT_EQ(ui.kitBox.getBounds(), juce::Rectangle<int>(30, 0, 256, 30));
         EXPECT_EQ(ui.kitBrowser.saveButton().getBounds(), juce::Rectangle<int>(318, 0, 74, 30));
+        EXPECT_EQ(ui.undoButton.getBounds(), juce::Rectangle<int>(404, 12, 96, 30));
+        EXPECT_EQ(ui.redoButton.getBounds(), juce::Rectangle<int>(500, 12, 96, 30));
         EXPECT_EQ(ui.keyboard.getBounds(), juce::Rectangle<int>(16, 654, 1068, 132));
         EXPECT_EQ(ui.groupButtons.getBounds(), juce::Rectangle<int>(483, 516, 198, 24));
         EXPECT_EQ(ui.wave1Buttons.getBounds(), juce::Rectangle<int>(28, 350, 325, 24));

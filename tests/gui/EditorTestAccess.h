@@ -20,6 +20,8 @@ public:
           groupButtons(e.groupButtons),
           diceButton(e.diceButton),
           resetButton(e.resetButton),
+          undoButton(e.undoButton),
+          redoButton(e.redoButton),
           keyboard(e.keyboard),
           knobs(e.knobs),
           editor(e)
@@ -54,7 +56,7 @@ public:
     juce::OwnedArray<PadButton>& pads;
     SoundDisplay& soundDisplay;
     ChoiceButtons &wave1Buttons, &noiseTypeButtons, &filterTypeButtons, &groupButtons;
-    juce::TextButton &diceButton, &resetButton;
+    juce::TextButton &diceButton, &resetButton, &undoButton, &redoButton;
     DrumKeyboard& keyboard;
     std::vector<std::unique_ptr<TumbaloEditor::Knob>>& knobs;
 

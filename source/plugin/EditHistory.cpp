@@ -1,0 +1,133 @@
+#include "plugin/EditHistory.h"
+
+EditHistory::EditHistory(juce::AudioProcessor& owner, std::function<juce::String(int)> namer)
+    : processor(owner), nameOf(std::move(namer))
+{
+    processor.addListener(this);
+}
+
+EditHistory::~EditHistory() { processor.removeListener(this); }
+
+bool EditHistory::recording() const
+{
+    // Gestures on other threads come from a host's program change, which forgets the steps anyway.
+    return quiet == 0 && juce::MessageManager::existsAndIsCurrentThread();
+}
+
+void EditHistory::forgetIfAsked()
+{
+    const unsigned requests = forgetRequests.load();
+    if (requests == forgetRequestsSeen)
+        return;
+    forgetRequestsSeen = requests;
+    done.clear();
+    undone.clear();
+    gestureStarts.clear();
+}
+
+std::vector<float> EditHistory::values() const
+{
+    std::vector<float> all;
+    for (auto* parameter : processor.getParameters())
+        all.push_back(parameter->getValue());
+    return all;
+}
+
+void EditHistory::push(Step step)
+{
+    if (step.changes.empty())
+        return;
+    done.push_back(std::move(step));
+    if (done.size() > kMaxSteps)
+        done.pop_front();
+    undone.clear();
+}
+
+void EditHistory::perform(const juce::String& name, const std::function<void()>& edit)
+{
+    forgetIfAsked();
+    const auto before = values();
+    ++quiet;
+    edit();
+    --quiet;
+    const auto after = values();
+    Step step { name, {} };
+    for (std::size_t i = 0; i < before.size() && i < after.size(); ++i)
+        if (before[i] != after[i])
+            step.changes.push_back({ static_cast<int>(i), before[i], after[i] });
+    forgetIfAsked(); // a host's program change during the edit wins
+    push(std::move(step));
+}
+
+void EditHistory::audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index)
+{
+    if (!recording())
+        return;
+    forgetIfAsked();
+    if (auto* parameter = processor.getParameters()[index])
+        gestureStarts.emplace(index, parameter->getValue());
+}
+
+void EditHistory::audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index)
+{
+    if (!recording())
+        return;
+    forgetIfAsked();
+    const auto start = gestureStarts.find(index);
+    auto* parameter = processor.getParameters()[index];
+    if (start == gestureStarts.end() || parameter == nullptr)
+        return;
+    const float before = start->second, after = parameter->getValue();
+    gestureStarts.erase(start);
+    if (before != after)
+        push({ nameOf(index), { { index, before, after } } });
+}
+
+void EditHistory::replay(const Step& step, bool forwards)
+{
+    ++quiet;
+    for (const auto& change : step.changes)
+        if (auto* parameter = processor.getParameters()[change.index])
+        {
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost(forwards ? change.after : change.before);
+            parameter->endChangeGesture();
+        }
+    --quiet;
+}
+
+bool EditHistory::canUndo()
+{
+    forgetIfAsked();
+    return !done.empty();
+}
+
+bool EditHistory::canRedo()
+{
+    forgetIfAsked();
+    return !undone.empty();
+}
+
+juce::String EditHistory::undoName() { return canUndo() ? done.back().name : juce::String(); }
+
+juce::String EditHistory::redoName() { return canRedo() ? undone.back().name : juce::String(); }
+
+void EditHistory::undo()
+{
+    if (!canUndo())
+        return;
+    Step step = std::move(done.back());
+    done.pop_back();
+    replay(step, false);
+    undone.push_back(std::move(step));
+}
+
+void EditHistory::redo()
+{
+    if (!canRedo())
+        return;
+    Step step = std::move(undone.back());
+    undone.pop_back();
+    replay(step, true);
+    done.push_back(std::move(step));
+}
