@@ -1,7 +1,7 @@
 #include "plugin/EditHistory.h"
 
-EditHistory::EditHistory(juce::AudioProcessor& owner, std::function<juce::String(int)> namer)
-    : processor(owner), nameOf(std::move(namer))
+EditHistory::EditHistory(juce::AudioProcessor& owner, std::function<juce::String(int)> namer, SideState side)
+    : processor(owner), nameOf(std::move(namer)), sideState(std::move(side))
 {
     processor.addListener(this);
 }
@@ -47,11 +47,12 @@ void EditHistory::perform(const juce::String& name, const std::function<void()>&
 {
     forgetIfAsked();
     const auto before = values();
+    auto sideBefore = sideState();
     ++quiet;
     edit();
     --quiet;
     const auto after = values();
-    Step step { name, {} };
+    Step step { name, {}, std::move(sideBefore), sideState() };
     for (std::size_t i = 0; i < before.size() && i < after.size(); ++i)
         if (before[i] != after[i])
             step.changes.push_back({ static_cast<int>(i), before[i], after[i] });
@@ -80,7 +81,7 @@ void EditHistory::audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*,
     const float before = start->second, after = parameter->getValue();
     gestureStarts.erase(start);
     if (before != after)
-        push({ nameOf(index), { { index, before, after } } });
+        push({ nameOf(index), { { index, before, after } }, {}, {} });
 }
 
 void EditHistory::replay(const Step& step, bool forwards)
@@ -93,6 +94,8 @@ void EditHistory::replay(const Step& step, bool forwards)
             parameter->setValueNotifyingHost(forwards ? change.after : change.before);
             parameter->endChangeGesture();
         }
+    if (const auto& side = forwards ? step.sideAfter : step.sideBefore)
+        side();
     --quiet;
 }
 

@@ -19,8 +19,13 @@ class EditHistory : private juce::AudioProcessorListener
 public:
     static constexpr std::size_t kMaxSteps = 100;
 
+    // What a named action may change besides parameter values (which kit the pads came from):
+    // taken before and after the action, it gives what puts that state back.
+    using SideState = std::function<std::function<void()>()>;
+
     // `nameOf` names the step of a gesture on the parameter with this index.
-    EditHistory(juce::AudioProcessor& processor, std::function<juce::String(int parameterIndex)> nameOf);
+    EditHistory(juce::AudioProcessor& processor, std::function<juce::String(int parameterIndex)> nameOf,
+                SideState sideState);
     ~EditHistory() override;
 
     // Runs `edit` as one step named `name` (nothing is recorded when it changes nothing).
@@ -47,6 +52,7 @@ private:
     {
         juce::String name;
         std::vector<Change> changes;
+        std::function<void()> sideBefore, sideAfter; // for named actions
     };
 
     void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
@@ -62,6 +68,7 @@ private:
 
     juce::AudioProcessor& processor;
     std::function<juce::String(int)> nameOf;
+    SideState sideState;
     std::deque<Step> done, undone;
     std::map<int, float> gestureStarts; // parameter index: its value when its gesture began
     int quiet = 0;                      // > 0 while a step is performed or replayed

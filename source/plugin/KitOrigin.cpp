@@ -1,9 +1,19 @@
 #include "plugin/KitOrigin.h"
 
+#include "plugin/ParameterIds.h"
+
 namespace
 {
-const juce::Identifier kUserKit("userKit"), kKitEdited("kitEdited");
+const juce::Identifier kFactoryKit(ids::kitProperty), kUserKit("userKit"), kKitEdited("kitEdited");
+
+void setOrRemove(juce::ValueTree& tree, const juce::Identifier& property, const juce::var& value)
+{
+    if (value.isVoid())
+        tree.removeProperty(property, nullptr);
+    else
+        tree.setProperty(property, value, nullptr);
 }
+} // namespace
 
 KitOrigin::KitOrigin(juce::AudioProcessorValueTreeState& state, const PadParameters& padParameters)
     : parameters(state), pads(padParameters)
@@ -38,6 +48,22 @@ void KitOrigin::describe(juce::ValueTree& savedState) const
         savedState.setProperty(kKitEdited, true, nullptr);
     else
         savedState.removeProperty(kKitEdited, nullptr);
+}
+
+KitOrigin::Memento KitOrigin::remember() const
+{
+    const juce::SpinLock::ScopedLockType scoped(lock);
+    return { parameters.state.getProperty(kFactoryKit), parameters.state.getProperty(kUserKit), kitPads,
+             editedBeforeRestore };
+}
+
+void KitOrigin::restore(const Memento& memento)
+{
+    setOrRemove(parameters.state, kFactoryKit, memento.factoryKit);
+    setOrRemove(parameters.state, kUserKit, memento.userKit);
+    const juce::SpinLock::ScopedLockType scoped(lock);
+    kitPads = memento.kitPads;
+    editedBeforeRestore = memento.editedBeforeRestore;
 }
 
 juce::String KitOrigin::userKitName() const { return parameters.state.getProperty(kUserKit).toString(); }

@@ -24,6 +24,16 @@ public:
     // Marks a state about to be saved as edited, or not.
     void describe(juce::ValueTree& savedState) const;
 
+    // All of the above, to put back when the edit that loaded a kit is undone or redone.
+    struct Memento
+    {
+        juce::var factoryKit, userKit;
+        std::array<drum::PadParams, drum::kNumPads> kitPads;
+        bool editedBeforeRestore;
+    };
+    Memento remember() const;
+    void restore(const Memento& memento);
+
     juce::String userKitName() const;
     bool isEdited() const;
     // A pad as its kit brought it.

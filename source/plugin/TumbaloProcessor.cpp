@@ -46,7 +46,9 @@ TumbaloProcessor::TumbaloProcessor()
       padParameters(parameters),
       padSelection(parameters),
       kitOrigin(parameters, padParameters),
-      editHistory(*this, [this](int index) { return editName(*getParameters()[index]); }),
+      editHistory(
+          *this, [this](int index) { return editName(*getParameters()[index]); },
+          [this] { return [this, memento = kitOrigin.remember()] { kitOrigin.restore(memento); }; }),
       roomSizeValue(parameters.getRawParameterValue(ids::roomSize)),
       gainValue(parameters.getRawParameterValue(ids::gain))
 {

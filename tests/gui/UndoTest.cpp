@@ -40,7 +40,10 @@ protected:
         return all;
     }
 
-    void hostSets(const juce::String& id, float normalised) { processor.getParameterState().getParameter(id)->setValue(normalised); }
+    void hostSets(const juce::String& id, float normalised)
+    {
+        processor.getParameterState().getParameter(id)->setValue(normalised);
+    }
 
     TumbaloProcessor processor;
     TumbaloEditor editor { processor };
@@ -75,7 +78,9 @@ TEST_F(UndoTest, EveryKindOfEditIsOneStepAndComesBackExactly)
           } },
         { "Kit Techno", [&] { ui.kitBox.setSelectedId(2, juce::sendNotificationSync); } },
         { "Filtertyp auf Snare", [&] { ui.filterTypeButtons.button(2).onClick(); } },
-        { juce::CharPointer_UTF8("Zur\xc3\xbc" "cksetzen auf Snare"), [&] { ui.resetButton.onClick(); } },
+        { juce::CharPointer_UTF8("Zur\xc3\xbc"
+                                 "cksetzen auf Snare"),
+          [&] { ui.resetButton.onClick(); } },
     };
     for (const Edit& edit : edits)
     {
@@ -92,8 +97,12 @@ TEST_F(UndoTest, EveryKindOfEditIsOneStepAndComesBackExactly)
     {
         history.undo();
         ASSERT_EQ(values(), states[step - 1]) << "undoing " << edits[step - 1].name;
+        // Undoing the kit brings back the kit the pads came from, as well as their values.
+        EXPECT_EQ(processor.getKitName(), step > 4 ? "Techno" : "Analog-Klassik") << edits[step - 1].name;
+        EXPECT_EQ(processor.getCurrentProgram(), step > 4 ? 1 : 0);
     }
     EXPECT_FALSE(history.canUndo());
+    EXPECT_FALSE(processor.getKitOrigin().isEdited()) << "all the way back";
     history.redo();
     history.redo();
     EXPECT_EQ(values(), states[2]);
@@ -126,7 +135,8 @@ TEST_F(UndoTest, UndoTellsTheHostAndTheButtonsAndKeysFollow)
 
     EXPECT_TRUE(editor.keyPressed(juce::KeyPress('y', juce::ModifierKeys::commandModifier, 0)));
     EXPECT_TRUE(ui.undoButton.isEnabled());
-    EXPECT_TRUE(editor.keyPressed(juce::KeyPress('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_TRUE(editor.keyPressed(
+        juce::KeyPress('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_FALSE(editor.keyPressed(juce::KeyPress('z', 0, 0))) << "a plain z plays the keyboard";
 }
 
