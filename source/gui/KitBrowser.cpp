@@ -53,6 +53,7 @@ int KitBrowser::shownIndex() const
 void KitBrowser::refresh()
 {
     const juce::ScopedValueSetter<bool> quiet(mirroring, true);
+    adoptRestoredUserKit();
     const int index = shownIndex();
     if (index < 0)
     {
@@ -67,16 +68,37 @@ void KitBrowser::refresh()
         kitBox.setSelectedId(id, juce::dontSendNotification);
 }
 
+// A restored session names a user kit: its file tells which pads are edited and what a reset
+// gives. Read once per name; a file that is gone or refused leaves the restored pads standing in.
+void KitBrowser::adoptRestoredUserKit()
+{
+    auto& origin = processor.getKitOrigin();
+    const auto name = origin.userKitName();
+    if (!origin.wantsUserKitPads() || name == userKitPadsAskedFor)
+        return;
+    userKitPadsAskedFor = name;
+    for (const auto& entry : userKits)
+        if (entry.name == name)
+            if (const auto loaded = SoundLibrary::readKit(entry.file); loaded.content)
+                origin.adoptUserKitPads(loaded.content->pads);
+}
+
 void KitBrowser::step(int direction)
 {
     rescan();
     const int count = drum::kNumKits + static_cast<int>(userKits.size());
     const int from = shownIndex();
-    const int start = from >= 0 ? from : (direction > 0 ? -1 : 0);
-    load(((start + direction) % count + count) % count);
+    int index = from >= 0 ? from : (direction > 0 ? -1 : 0);
+    // A refused file is told about and stepped over, so the kits beyond it stay reachable.
+    for (int tries = 0; tries < count; ++tries)
+    {
+        index = ((index + direction) % count + count) % count;
+        if (load(index))
+            return;
+    }
 }
 
-void KitBrowser::load(int index)
+bool KitBrowser::load(int index)
 {
     auto& history = processor.getEditHistory();
     if (index < drum::kNumKits)
@@ -87,12 +109,16 @@ void KitBrowser::load(int index)
     {
         const auto& entry = userKits[static_cast<std::size_t>(index - drum::kNumKits)];
         const auto loaded = SoundLibrary::readKit(entry.file);
-        if (loaded.content)
-            history.perform("Kit " + entry.name, [&] { processor.loadUserKit(entry.name, loaded.content->pads); });
-        else
+        if (!loaded.content)
+        {
             problem(text("Kit nicht geladen"), loaded.message);
+            refresh();
+            return false;
+        }
+        history.perform("Kit " + entry.name, [&] { processor.loadUserKit(entry.name, loaded.content->pads); });
     }
     refresh();
+    return true;
 }
 
 void KitBrowser::chosen()
@@ -131,32 +157,21 @@ SoundLibrary::Saved KitBrowser::save(const juce::String& name, bool overwrite)
 
 void KitBrowser::askForName()
 {
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        return; // no screen to ask on
-    auto* dialog = new juce::AlertWindow(text("Kit speichern"), text("Unter welchem Namen?"),
-                                         juce::MessageBoxIconType::NoIcon, this);
     const auto userKit = processor.getKitOrigin().userKitName();
-    dialog->addTextEditor("name", userKit.isNotEmpty() ? userKit : processor.getKitName() + text(" eigen"));
-    dialog->addButton("Speichern", 1, juce::KeyPress(juce::KeyPress::returnKey));
-    dialog->addButton("Abbrechen", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    const auto suggestion = userKit.isNotEmpty() ? userKit : processor.getKitName() + text(" eigen");
     juce::Component::SafePointer<KitBrowser> self(this);
-    dialog->enterModalState(true, juce::ModalCallbackFunction::create([self, dialog](int button) {
-                                if (self == nullptr || button != 1)
-                                    return;
-                                const auto name = dialog->getTextEditorContents("name");
-                                if (self->save(name, false) != SoundLibrary::Saved::exists)
-                                    return;
-                                juce::AlertWindow::showOkCancelBox(
-                                    juce::MessageBoxIconType::QuestionIcon, text("Kit überschreiben?"),
-                                    text("Ein eigenes Kit „") + SoundLibrary::fileNameFor(name)
-                                        + text("“ gibt es schon. Soll es durch die jetzigen Pads ersetzt werden?"),
-                                    text("Ersetzen"), text("Abbrechen"), self.getComponent(),
-                                    juce::ModalCallbackFunction::create([self, name](int replace) {
-                                        if (self != nullptr && replace == 1)
-                                            self->save(name, true);
-                                    }));
-                            }),
-                            true);
+    dialogs.askForText(
+        text("Kit speichern"), text("Unter welchem Namen?"), suggestion, "Speichern", [self](const juce::String& name) {
+            if (self == nullptr || self->save(name, false) != SoundLibrary::Saved::exists)
+                return;
+            self->dialogs.ask(text("Kit überschreiben?"),
+                              text("Ein eigenes Kit „") + SoundLibrary::fileNameFor(name)
+                                  + text("“ gibt es schon. Soll es durch die jetzigen Pads ersetzt werden?"),
+                              "Ersetzen", [self, name] {
+                                  if (self != nullptr)
+                                      self->save(name, true);
+                              });
+        });
 }
 
 void KitBrowser::problem(const juce::String& title, const juce::String& message)

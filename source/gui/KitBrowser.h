@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/Dialogs.h"
 #include "plugin/SoundLibrary.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -53,7 +54,8 @@ private:
     static constexpr int kFirstUserKitId = 100;
 
     int shownIndex() const; // in factory-then-user order; -1 for a user kit no longer listed
-    void load(int index);
+    bool load(int index);   // false where the kit's file was refused
+    void adoptRestoredUserKit();
     void chosen();
     void askForName();
     void problem(const juce::String& title, const juce::String& message);
@@ -63,6 +65,8 @@ private:
     juce::TextButton previous, next, saveAs;
     std::vector<SoundLibrary::Entry> userKits;
     bool mirroring = false;
+    juce::String userKitPadsAskedFor;
+    Dialogs dialogs { *this }; // a restored session's user kit whose file was read for its pads
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KitBrowser)
 };

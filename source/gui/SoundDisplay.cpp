@@ -3,6 +3,7 @@
 #include "dsp/OfflineStrike.h"
 #include "dsp/PadCatalogue.h"
 #include "gui/OrvaniLookAndFeel.h"
+#include "plugin/ValueText.h"
 
 #include <cmath>
 
@@ -14,7 +15,7 @@ constexpr float kPlotTop = 30.0f;
 
 juce::String withDecimalComma(float value, int decimals)
 {
-    return juce::String(value, decimals).replaceCharacter('.', ','); // a host's locale may give either
+    return valuetext::decimal(value, decimals).replaceCharacter('.', ',');
 }
 
 // y of a frequency: 20 Hz on the bottom edge of the plot, 10 kHz on the top edge.

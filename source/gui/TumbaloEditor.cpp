@@ -388,9 +388,7 @@ void TumbaloEditor::showProblem(const juce::String& title, const juce::String& m
         problemReporter(title, message);
         return;
     }
-    // Without a screen (a host rendering offline with the editor open) there is nowhere to say it.
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
-        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message, "OK", this);
+    dialogs.tell(title, message);
 }
 
 void TumbaloEditor::copyPad(int pad) { padclipboard::copy(processorRef.getPadParameters().record(pad)); }
@@ -413,7 +411,8 @@ void TumbaloEditor::randomizePad(int pad)
 
 void TumbaloEditor::resetPad(int pad)
 {
-    perform("Zurücksetzen", pad, [&] { processorRef.getPadParameters().apply(pad, processorRef.kitPad(pad)); });
+    perform("Zurücksetzen", pad,
+            [&] { processorRef.getPadParameters().apply(pad, processorRef.getKitOrigin().kitPad(pad)); });
 }
 
 void TumbaloEditor::savePad(int pad)
@@ -425,8 +424,16 @@ void TumbaloEditor::savePad(int pad)
     const auto mode = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                     | juce::FileBrowserComponent::warnAboutOverwriting;
     fileChooser->launchAsync(mode, [this, pad](const juce::FileChooser& chooser) {
-        if (chooser.getResult() != juce::File())
-            savePadFile(pad, chooser.getResult().withFileExtension("json"));
+        const auto chosen = chooser.getResult();
+        if (chosen == juce::File())
+            return;
+        // The chooser asked about the name as typed; with ".json" added it may be another file.
+        const auto file = chosen.withFileExtension("json");
+        if (file == chosen || !file.exists())
+            savePadFile(pad, file);
+        else
+            dialogs.ask(text("Pad überschreiben?"), text("„") + file.getFileName() + text("“ gibt es schon. Ersetzen?"),
+                        "Ersetzen", [this, pad, file] { savePadFile(pad, file); });
     });
 }
 

@@ -3,6 +3,7 @@
 #include "dsp/PadCatalogue.h"
 #include "dsp/PadParams.h"
 #include "gui/ChoiceButtons.h"
+#include "gui/Dialogs.h"
 #include "gui/DrumKeyboard.h"
 #include "gui/EditorCanvas.h"
 #include "gui/KitBrowser.h"
@@ -89,6 +90,7 @@ private:
     std::vector<std::unique_ptr<Knob>> knobs;
     DrumKeyboard keyboard;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    Dialogs dialogs { *this };
     // Where refusals and failures are told; empty: a message box.
     std::function<void(const juce::String& title, const juce::String& message)> problemReporter;
     int currentPad = -1;

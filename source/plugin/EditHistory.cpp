@@ -1,7 +1,7 @@
 #include "plugin/EditHistory.h"
 
-EditHistory::EditHistory(juce::AudioProcessor& owner, std::function<juce::String(int)> namer, SideState side)
-    : processor(owner), nameOf(std::move(namer)), sideState(std::move(side))
+EditHistory::EditHistory(juce::AudioProcessor& owner, std::function<juce::String(int)> namer, KitOrigin& kitOrigin)
+    : processor(owner), nameOf(std::move(namer)), origin(kitOrigin)
 {
     processor.addListener(this);
 }
@@ -11,7 +11,7 @@ EditHistory::~EditHistory() { processor.removeListener(this); }
 bool EditHistory::recording() const
 {
     // Gestures on other threads come from a host's program change, which forgets the steps anyway.
-    return quiet == 0 && juce::MessageManager::existsAndIsCurrentThread();
+    return juce::MessageManager::existsAndIsCurrentThread() && quiet == 0;
 }
 
 void EditHistory::forgetIfAsked()
@@ -35,7 +35,7 @@ std::vector<float> EditHistory::values() const
 
 void EditHistory::push(Step step)
 {
-    if (step.changes.empty())
+    if (step.changes.empty() && !step.originAfter)
         return;
     done.push_back(std::move(step));
     if (done.size() > kMaxSteps)
@@ -47,12 +47,18 @@ void EditHistory::perform(const juce::String& name, const std::function<void()>&
 {
     forgetIfAsked();
     const auto before = values();
-    auto sideBefore = sideState();
+    const auto originBefore = origin.remember();
     ++quiet;
     edit();
     --quiet;
     const auto after = values();
-    Step step { name, {}, std::move(sideBefore), sideState() };
+    const auto originAfter = origin.remember();
+    Step step { name, {}, {}, {} };
+    if (!(originAfter == originBefore))
+    {
+        step.originBefore = originBefore;
+        step.originAfter = originAfter;
+    }
     for (std::size_t i = 0; i < before.size() && i < after.size(); ++i)
         if (before[i] != after[i])
             step.changes.push_back({ static_cast<int>(i), before[i], after[i] });
@@ -66,7 +72,7 @@ void EditHistory::audioProcessorParameterChangeGestureBegin(juce::AudioProcessor
         return;
     forgetIfAsked();
     if (auto* parameter = processor.getParameters()[index])
-        gestureStarts.emplace(index, parameter->getValue());
+        gestureStarts.insert_or_assign(index, parameter->getValue());
 }
 
 void EditHistory::audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index)
@@ -94,8 +100,8 @@ void EditHistory::replay(const Step& step, bool forwards)
             parameter->setValueNotifyingHost(forwards ? change.after : change.before);
             parameter->endChangeGesture();
         }
-    if (const auto& side = forwards ? step.sideAfter : step.sideBefore)
-        side();
+    if (const auto& kit = forwards ? step.originAfter : step.originBefore)
+        origin.restore(*kit);
     --quiet;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "plugin/KitOrigin.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 // The editor's undo and redo. A step is what one edit changed: each parameter's value before and
@@ -19,13 +22,10 @@ class EditHistory : private juce::AudioProcessorListener
 public:
     static constexpr std::size_t kMaxSteps = 100;
 
-    // What a named action may change besides parameter values (which kit the pads came from):
-    // taken before and after the action, it gives what puts that state back.
-    using SideState = std::function<std::function<void()>()>;
-
-    // `nameOf` names the step of a gesture on the parameter with this index.
+    // `nameOf` names the step of a gesture on the parameter with this index; a named action that
+    // loads a kit also changes `origin`, which its step puts back too.
     EditHistory(juce::AudioProcessor& processor, std::function<juce::String(int parameterIndex)> nameOf,
-                SideState sideState);
+                KitOrigin& origin);
     ~EditHistory() override;
 
     // Runs `edit` as one step named `name` (nothing is recorded when it changes nothing).
@@ -52,7 +52,7 @@ private:
     {
         juce::String name;
         std::vector<Change> changes;
-        std::function<void()> sideBefore, sideAfter; // for named actions
+        std::optional<KitOrigin::Memento> originBefore, originAfter; // where the action changed it
     };
 
     void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
@@ -68,7 +68,7 @@ private:
 
     juce::AudioProcessor& processor;
     std::function<juce::String(int)> nameOf;
-    SideState sideState;
+    KitOrigin& origin;
     std::deque<Step> done, undone;
     std::map<int, float> gestureStarts; // parameter index: its value when its gesture began
     int quiet = 0;                      // > 0 while a step is performed or replayed

@@ -1,82 +1,111 @@
 #include "plugin/KitOrigin.h"
 
+#include "dsp/FactoryKits.h"
 #include "plugin/ParameterIds.h"
 
 namespace
 {
 const juce::Identifier kFactoryKit(ids::kitProperty), kUserKit("userKit"), kKitEdited("kitEdited");
 
-void setOrRemove(juce::ValueTree& tree, const juce::Identifier& property, const juce::var& value)
+int factoryKitOf(const juce::ValueTree& state)
 {
-    if (value.isVoid())
-        tree.removeProperty(property, nullptr);
-    else
-        tree.setProperty(property, value, nullptr);
+    return juce::jlimit(0, drum::kNumKits - 1, static_cast<int>(state.getProperty(kFactoryKit, 0)));
 }
 } // namespace
 
-KitOrigin::KitOrigin(juce::AudioProcessorValueTreeState& state, const PadParameters& padParameters)
-    : parameters(state), pads(padParameters)
+KitOrigin::KitOrigin(juce::AudioProcessorValueTreeState& state, const PadParameters& pads)
+    : parameters(state), padParameters(pads), kitPads(currentPads())
 {
-    rememberPads();
+}
+
+KitOrigin::Pads KitOrigin::currentPads() const
+{
+    Pads pads;
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+        pads[static_cast<std::size_t>(pad)] = padParameters.record(pad);
+    return pads;
+}
+
+KitOrigin::Pads KitOrigin::asHeld(const Pads& pads) const
+{
+    Pads held;
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+        held[static_cast<std::size_t>(pad)] = padParameters.asHeld(pad, pads[static_cast<std::size_t>(pad)]);
+    return held;
 }
 
 void KitOrigin::loaded(const juce::String& userKitName)
 {
-    if (userKitName.isEmpty())
-        parameters.state.removeProperty(kUserKit, nullptr);
-    else
-        parameters.state.setProperty(kUserKit, userKitName, nullptr);
-    parameters.state.removeProperty(kKitEdited, nullptr);
+    const auto pads = currentPads();
     const juce::SpinLock::ScopedLockType scoped(lock);
-    editedBeforeRestore = false;
-    rememberPads();
+    userKit = userKitName;
+    kitPads = pads;
+    editedBeforeRestore = awaitingUserKitPads = false;
 }
 
 void KitOrigin::restored()
 {
+    const juce::String restoredUserKit = parameters.state.getProperty(kUserKit).toString();
     const bool edited = parameters.state.getProperty(kKitEdited, false);
+    parameters.state.removeProperty(kUserKit, nullptr);
     parameters.state.removeProperty(kKitEdited, nullptr);
+
+    // A factory kit's pads are known; a user kit's come from its file (adoptUserKitPads), and until
+    // then the restored pads stand in and the saved mark says whether they were edited.
+    Pads reference = currentPads();
+    if (restoredUserKit.isEmpty())
+    {
+        Pads factory;
+        for (int pad = 0; pad < drum::kNumPads; ++pad)
+            factory[static_cast<std::size_t>(pad)] = drum::factoryPad(factoryKitOf(parameters.state), pad);
+        reference = asHeld(factory);
+    }
+
     const juce::SpinLock::ScopedLockType scoped(lock);
-    editedBeforeRestore = edited;
-    rememberPads();
+    userKit = restoredUserKit;
+    kitPads = reference;
+    awaitingUserKitPads = restoredUserKit.isNotEmpty();
+    editedBeforeRestore = awaitingUserKitPads && edited;
 }
 
 void KitOrigin::describe(juce::ValueTree& savedState) const
 {
+    const auto name = userKitName();
+    if (name.isNotEmpty())
+        savedState.setProperty(kUserKit, name, nullptr);
+    else
+        savedState.removeProperty(kUserKit, nullptr);
     if (isEdited())
         savedState.setProperty(kKitEdited, true, nullptr);
     else
         savedState.removeProperty(kKitEdited, nullptr);
 }
 
-KitOrigin::Memento KitOrigin::remember() const
+bool KitOrigin::wantsUserKitPads() const
 {
     const juce::SpinLock::ScopedLockType scoped(lock);
-    return { parameters.state.getProperty(kFactoryKit), parameters.state.getProperty(kUserKit), kitPads,
-             editedBeforeRestore };
+    return awaitingUserKitPads;
 }
 
-void KitOrigin::restore(const Memento& memento)
+void KitOrigin::adoptUserKitPads(const Pads& pads)
 {
-    setOrRemove(parameters.state, kFactoryKit, memento.factoryKit);
-    setOrRemove(parameters.state, kUserKit, memento.userKit);
+    const auto held = asHeld(pads);
     const juce::SpinLock::ScopedLockType scoped(lock);
-    kitPads = memento.kitPads;
-    editedBeforeRestore = memento.editedBeforeRestore;
+    kitPads = held;
+    editedBeforeRestore = awaitingUserKitPads = false;
 }
 
-juce::String KitOrigin::userKitName() const { return parameters.state.getProperty(kUserKit).toString(); }
+juce::String KitOrigin::userKitName() const
+{
+    const juce::SpinLock::ScopedLockType scoped(lock);
+    return userKit;
+}
 
 bool KitOrigin::isEdited() const
 {
+    const auto pads = currentPads();
     const juce::SpinLock::ScopedLockType scoped(lock);
-    if (editedBeforeRestore)
-        return true;
-    for (int pad = 0; pad < drum::kNumPads; ++pad)
-        if (pads.record(pad) != kitPads[static_cast<std::size_t>(pad)])
-            return true;
-    return false;
+    return editedBeforeRestore || pads != kitPads;
 }
 
 drum::PadParams KitOrigin::kitPad(int pad) const
@@ -85,8 +114,25 @@ drum::PadParams KitOrigin::kitPad(int pad) const
     return kitPads[static_cast<std::size_t>(juce::jlimit(0, drum::kNumPads - 1, pad))];
 }
 
-void KitOrigin::rememberPads()
+bool KitOrigin::Memento::operator==(const Memento& other) const
 {
-    for (int pad = 0; pad < drum::kNumPads; ++pad)
-        kitPads[static_cast<std::size_t>(pad)] = pads.record(pad);
+    return factoryKit == other.factoryKit && userKit == other.userKit && kitPads == other.kitPads
+        && editedBeforeRestore == other.editedBeforeRestore && awaitingUserKitPads == other.awaitingUserKitPads;
+}
+
+KitOrigin::Memento KitOrigin::remember() const
+{
+    const auto factoryKit = parameters.state.getProperty(kFactoryKit);
+    const juce::SpinLock::ScopedLockType scoped(lock);
+    return { factoryKit, userKit, kitPads, editedBeforeRestore, awaitingUserKitPads };
+}
+
+void KitOrigin::restore(const Memento& memento)
+{
+    parameters.state.setProperty(kFactoryKit, memento.factoryKit, nullptr);
+    const juce::SpinLock::ScopedLockType scoped(lock);
+    userKit = memento.userKit;
+    kitPads = memento.kitPads;
+    editedBeforeRestore = memento.editedBeforeRestore;
+    awaitingUserKitPads = memento.awaitingUserKitPads;
 }

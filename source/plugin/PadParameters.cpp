@@ -27,6 +27,22 @@ drum::PadParams PadParameters::record(int pad) const
     return record;
 }
 
+drum::PadParams PadParameters::asHeld(int pad, const drum::PadParams& params) const
+{
+    drum::PadParams held = params;
+    for (int i = 0; i < drum::kNumPadParams; ++i)
+    {
+        const auto param = drum::padParamAt(i);
+        if (const auto* target = parameter(pad, param))
+        {
+            const float value = target->convertFrom0to1(target->convertTo0to1(drum::fieldValue(params, param)));
+            const int codes = drum::codeCount(param);
+            drum::setFieldValue(held, param, codes > 0 ? static_cast<float>(drum::choiceCode(value, codes)) : value);
+        }
+    }
+    return held;
+}
+
 void PadParameters::apply(int pad, const drum::PadParams& params)
 {
     for (int i = 0; i < drum::kNumPadParams; ++i)

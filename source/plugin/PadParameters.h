@@ -18,6 +18,9 @@ public:
     // A pad's parameters as a record, choices rounded and clamped to their codes.
     drum::PadParams record(int pad) const;
 
+    // A record as the parameters hold it once applied: every value on its parameter's grid.
+    drum::PadParams asHeld(int pad, const drum::PadParams& params) const;
+
     // Writes a record into a pad's 28 parameters, each as a host gesture of its own.
     void apply(int pad, const drum::PadParams& params);
 

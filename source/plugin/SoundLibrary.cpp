@@ -6,6 +6,7 @@ namespace
 {
 constexpr const char* kExtension = ".json";
 constexpr int kMaxNameLength = 64;
+constexpr int kMaxNameBytes = 200; // file names end at 255 bytes; room for ".json" and a temporary prefix
 
 juce::String text(const char* utf8) { return juce::String::fromUTF8(utf8); }
 
@@ -111,7 +112,10 @@ juce::String SoundLibrary::fileNameFor(const juce::String& name)
     safe = safe.trim();
     while (safe.startsWithChar('.'))
         safe = safe.substring(1).trimStart();
-    safe = safe.substring(0, kMaxNameLength).trimEnd();
+    safe = safe.substring(0, kMaxNameLength);
+    while (safe.getNumBytesAsUTF8() > kMaxNameBytes)
+        safe = safe.dropLastCharacters(1);
+    safe = safe.trimEnd();
     return safe.isEmpty() ? text("Ohne Namen") : safe;
 }
 

@@ -30,7 +30,7 @@ public:
     std::vector<Entry> userKits() const;
 
     // A name as a file name of its own: no path separators or control characters, no leading dots
-    // or surrounding spaces, at most 64 characters; "Ohne Namen" where nothing is left.
+    // or surrounding spaces, at most 64 characters and 200 bytes; "Ohne Namen" where nothing is left.
     static juce::String fileNameFor(const juce::String& name);
     juce::File kitFileFor(const juce::String& name) const;
     juce::File padFileFor(const juce::String& name) const;

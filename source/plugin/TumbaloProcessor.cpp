@@ -47,8 +47,7 @@ TumbaloProcessor::TumbaloProcessor()
       padSelection(parameters),
       kitOrigin(parameters, padParameters),
       editHistory(
-          *this, [this](int index) { return editName(*getParameters()[index]); },
-          [this] { return [this, memento = kitOrigin.remember()] { kitOrigin.restore(memento); }; }),
+          *this, [this](int index) { return editName(*getParameters()[index]); }, kitOrigin),
       roomSizeValue(parameters.getRawParameterValue(ids::roomSize)),
       gainValue(parameters.getRawParameterValue(ids::gain))
 {
@@ -210,11 +209,6 @@ void TumbaloProcessor::loadUserKit(const juce::String& name, const std::array<dr
 }
 
 void TumbaloProcessor::kitSavedAs(const juce::String& name) { kitOrigin.loaded(name); }
-
-drum::PadParams TumbaloProcessor::kitPad(int pad) const
-{
-    return kitOrigin.userKitName().isNotEmpty() ? kitOrigin.kitPad(pad) : drum::factoryPad(getCurrentKit(), pad);
-}
 
 juce::String TumbaloProcessor::getKitName() const
 {

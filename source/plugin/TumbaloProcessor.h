@@ -55,9 +55,9 @@ public:
     void kitSavedAs(const juce::String& name);
     // The name of the kit the pads came from, factory or user.
     juce::String getKitName() const;
+    // Where the pads came from, and each pad as its kit brings it (what "Zurücksetzen" goes back to).
+    KitOrigin& getKitOrigin() noexcept { return kitOrigin; }
     const KitOrigin& getKitOrigin() const noexcept { return kitOrigin; }
-    // A pad as its kit brings it: the factory kit's sound, or the user kit's as it was loaded.
-    drum::PadParams kitPad(int pad) const;
 
     // What the editor works with, on the message thread.
     juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }

@@ -23,8 +23,6 @@ juce::String classicText(float value, int decimals, bool fixedPoint)
     return juce::String(out.str());
 }
 
-juce::String fixed(float value, int decimals) { return classicText(value, decimals, true); }
-
 // Six significant digits, fixed or scientific as printf's %g chooses, trailing zeros removed.
 juce::String general(float value) { return classicText(value, 6, false); }
 
@@ -39,19 +37,21 @@ juce::String sign(float value)
 }
 } // namespace
 
+juce::String decimal(float value, int decimals) { return classicText(value, decimals, true); }
+
 juce::String percentText(float value, int) { return rounded(value * 100.0f) + " %"; }
 
 juce::String hertzText(float value, int)
 {
     if (value < 1000.0f)
         return rounded(value) + " Hz";
-    return fixed(value / 1000.0f, 2) + " kHz";
+    return decimal(value / 1000.0f, 2) + " kHz";
 }
 
 juce::String semitoneText(float value, int)
 {
     const float magnitude = std::fabs(value);
-    return sign(value) + fixed(magnitude, magnitude < 10.0f ? 2 : 1) + " HT";
+    return sign(value) + decimal(magnitude, magnitude < 10.0f ? 2 : 1) + " HT";
 }
 
 juce::String secondsText(float value, int)
@@ -59,9 +59,9 @@ juce::String secondsText(float value, int)
     if (value < 1.0f)
     {
         const float ms = 1000.0f * value;
-        return (value < 0.01f ? fixed(ms, 1) : general(ms)) + " ms";
+        return (value < 0.01f ? decimal(ms, 1) : general(ms)) + " ms";
     }
-    return fixed(value, 2) + " s";
+    return decimal(value, 2) + " s";
 }
 
 juce::String mixText(float value, int) { return rounded((1.0f - value) * 100.0f) + " : " + rounded(value * 100.0f); }
@@ -74,9 +74,9 @@ juce::String colourText(float value, int)
     return juce::String(value < 0.5f ? "Dunkel " : "Hell ") + rounded(offset * 200.0f) + " %";
 }
 
-juce::String octaveText(float value, int) { return sign(value) + fixed(std::fabs(value) * 7.0f, 1) + " Okt"; }
+juce::String octaveText(float value, int) { return sign(value) + decimal(std::fabs(value) * 7.0f, 1) + " Okt"; }
 
-juce::String decibelText(float value, int) { return fixed(value, 1) + " dB"; }
+juce::String decibelText(float value, int) { return decimal(value, 1) + " dB"; }
 
 namespace
 {

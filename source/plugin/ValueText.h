@@ -31,6 +31,9 @@ float octaveValue(const juce::String& text);
 float decibelValue(const juce::String& text);
 float panValue(const juce::String& text);
 
+// A number with `decimals` places and a decimal point, whatever the process-wide locale.
+juce::String decimal(float value, int decimals);
+
 struct UnitTexts
 {
     juce::String (*toText)(float value, int maxLength);

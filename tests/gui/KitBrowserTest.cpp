@@ -90,6 +90,39 @@ TEST_F(KitBrowserTest, TheBoxListsUserKitsAndARefusedOneChangesNothing)
     EXPECT_EQ(processor.getKitName(), "Analog-Klassik");
 }
 
+TEST_F(KitBrowserTest, SteppingPassesARefusedFile)
+{
+    temporary.addKitFile("AB Kit.json", "kaputt");
+    browser.rescan();
+    processor.loadKit(4);
+    browser.step(1);
+    ASSERT_EQ(processor.getKitName(), "A Kit");
+    browser.step(1);
+    EXPECT_EQ(processor.getKitName(), "B Kit");
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].contains("JSON")) << problems[0];
+}
+
+// A restored session's user kit: its file tells what is edited and what a reset gives.
+TEST_F(KitBrowserTest, ARestoredUserKitComparesWithItsFile)
+{
+    browser.box().setSelectedItemIndex(drum::kNumKits, juce::sendNotificationSync);
+    ASSERT_EQ(processor.getKitName(), "A Kit");
+    processor.getParameterState().getParameter("p1_cutoff")->setValueNotifyingHost(0.9f);
+    juce::MemoryBlock state;
+    processor.getStateInformation(state);
+
+    TumbaloProcessor later;
+    later.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    KitBrowser laterBrowser { later };
+    laterBrowser.refresh();
+    EXPECT_EQ(later.getKitName(), "A Kit");
+    EXPECT_EQ(later.getKitOrigin().kitPad(0).cutoff, 1111.0f);
+    EXPECT_TRUE(later.getKitOrigin().isEdited());
+    later.getPadParameters().apply(0, later.getKitOrigin().kitPad(0));
+    EXPECT_FALSE(later.getKitOrigin().isEdited());
+}
+
 TEST_F(KitBrowserTest, SavesThePadsAsAUserKitAndAsksBeforeReplacing)
 {
     processor.loadKit(2);

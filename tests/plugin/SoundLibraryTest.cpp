@@ -28,6 +28,7 @@ TEST(SoundLibrary, NamesBecomeFileNamesInsideTheFolder)
         EXPECT_FALSE(fileName.containsAnyOf("/\\")) << name;
         EXPECT_FALSE(fileName.startsWithChar('.')) << name;
         EXPECT_LE(fileName.length(), 64) << name;
+        EXPECT_LE(fileName.getNumBytesAsUTF8(), 200u) << name;
         EXPECT_EQ(temporary.library.kitFileFor(juce::String::fromUTF8(name)).getParentDirectory(),
                   temporary.library.kitFolder())
             << name;

@@ -43,12 +43,12 @@ TEST_F(UserKitTest, LoadsAsGesturesUnderItsNameAndLeavesTheProgram)
     for (int pad = 0; pad < drum::kNumPads; ++pad)
     {
         EXPECT_EQ(raw(padParamId(pad, drum::PadParam::cutoff)), 300.0f + 100.0f * static_cast<float>(pad));
-        EXPECT_TRUE(processor.kitPad(pad) == processor.getPadParameters().record(pad)) << pad;
+        EXPECT_TRUE(processor.getKitOrigin().kitPad(pad) == processor.getPadParameters().record(pad)) << pad;
     }
 
     processor.loadKit(1); // a factory kit again: no user kit, reset goes to the factory sound
     EXPECT_EQ(processor.getKitName(), "Techno");
-    EXPECT_TRUE(processor.kitPad(4) == drum::factoryPad(1, 4));
+    EXPECT_TRUE(processor.getKitOrigin().kitPad(4) == processor.getPadParameters().asHeld(4, drum::factoryPad(1, 4)));
 }
 
 TEST_F(UserKitTest, EditsMarkTheKitUntilTheNextLoad)
@@ -91,6 +91,17 @@ TEST_F(UserKitTest, StatesCarryTheUserKitAndTheEditMark)
     juce::MemoryBlock again;
     restored.getStateInformation(again);
     EXPECT_EQ(again, saved);
+
+    // A restored factory kit knows its pads: edited exactly while a pad differs from them.
+    restored.setCurrentProgram(2);
+    restored.getParameterState().getParameter("p6_decay")->setValueNotifyingHost(0.9f);
+    juce::MemoryBlock editedFactory;
+    restored.getStateInformation(editedFactory);
+    TumbaloProcessor third;
+    third.setStateInformation(editedFactory.getData(), static_cast<int>(editedFactory.getSize()));
+    EXPECT_TRUE(third.getKitOrigin().isEdited());
+    third.getPadParameters().apply(5, third.getKitOrigin().kitPad(5));
+    EXPECT_FALSE(third.getKitOrigin().isEdited()) << "reset to the kit: nothing edited any more";
 
     // Back to a factory kit: both attributes go.
     restored.setCurrentProgram(2);
