@@ -73,8 +73,13 @@ void KitBrowser::refresh()
 void KitBrowser::adoptRestoredUserKit()
 {
     auto& origin = processor.getKitOrigin();
+    if (!origin.wantsUserKitPads())
+    {
+        userKitPadsAskedFor.clear(); // the next restored session asks again, whatever its kit's name
+        return;
+    }
     const auto name = origin.userKitName();
-    if (!origin.wantsUserKitPads() || name == userKitPadsAskedFor)
+    if (name == userKitPadsAskedFor)
         return;
     userKitPadsAskedFor = name;
     for (const auto& entry : userKits)

@@ -121,6 +121,12 @@ TEST_F(KitBrowserTest, ARestoredUserKitComparesWithItsFile)
     EXPECT_TRUE(later.getKitOrigin().isEdited());
     later.getPadParameters().apply(0, later.getKitOrigin().kitPad(0));
     EXPECT_FALSE(later.getKitOrigin().isEdited());
+
+    // The same session restored again asks the file again.
+    later.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    laterBrowser.refresh();
+    EXPECT_EQ(later.getKitOrigin().kitPad(0).cutoff, 1111.0f);
+    EXPECT_FALSE(later.getKitOrigin().wantsUserKitPads());
 }
 
 TEST_F(KitBrowserTest, SavesThePadsAsAUserKitAndAsksBeforeReplacing)
