@@ -123,20 +123,22 @@ juce::String EditHistory::redoName() { return canRedo() ? undone.back().name : j
 
 void EditHistory::undo()
 {
-    if (!canUndo())
-        return;
-    Step step = std::move(done.back());
-    done.pop_back();
-    replay(step, false);
-    undone.push_back(std::move(step));
+    forgetIfAsked();
+    move(done, undone, false);
 }
 
 void EditHistory::redo()
 {
-    if (!canRedo())
+    forgetIfAsked();
+    move(undone, done, true);
+}
+
+void EditHistory::move(std::deque<Step>& from, std::deque<Step>& to, bool forwards)
+{
+    if (from.empty())
         return;
-    Step step = std::move(undone.back());
-    undone.pop_back();
-    replay(step, true);
-    done.push_back(std::move(step));
+    Step step = std::move(from.back());
+    from.pop_back();
+    replay(step, forwards);
+    to.push_back(std::move(step));
 }

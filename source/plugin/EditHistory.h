@@ -65,6 +65,8 @@ private:
     std::vector<float> values() const;
     void push(Step step);
     void replay(const Step& step, bool forwards);
+    // Takes the last step of `from` back (or forth) and puts it on `to`.
+    void move(std::deque<Step>& from, std::deque<Step>& to, bool forwards);
 
     juce::AudioProcessor& processor;
     std::function<juce::String(int)> nameOf;
