@@ -3,6 +3,7 @@
 #include "dsp/FactoryKits.h"
 #include "gui/TumbaloEditor.h"
 #include "plugin/ParameterIds.h"
+#include "plugin/OutputStage.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/StateBlock.h"
 
@@ -10,12 +11,7 @@
 
 namespace
 {
-constexpr double kGainRampSeconds = 0.02;
-constexpr float kOutputHeadroom = 0.6f; // the soft clip starts well below full scale
 const juce::Identifier kKitProperty(ids::kitProperty);
-
-// 0 at -100 dB and below.
-float gainFactor(float decibels) { return decibels > -100.0f ? std::pow(10.0f, decibels / 20.0f) : 0.0f; }
 
 // Equal, or apart by no more than float rounding; exact equality for infinities and NaN.
 bool approximatelyEqual(float a, float b)
@@ -25,18 +21,6 @@ bool approximatelyEqual(float a, float b)
     const float difference = std::fabs(a - b);
     return difference <= std::numeric_limits<float>::min()
         || difference <= std::numeric_limits<float>::epsilon() * std::max(std::fabs(a), std::fabs(b));
-}
-
-juce::Reverb::Parameters roomSettings(float roomSize)
-{
-    juce::Reverb::Parameters settings;
-    settings.roomSize = 0.3f + 0.65f * roomSize;
-    settings.damping = 0.45f;
-    settings.wetLevel = 0.9f;
-    settings.dryLevel = 0.0f; // the dry sound is the processor's own sum
-    settings.width = 1.0f;
-    settings.freezeMode = 0.0f;
-    return settings;
 }
 } // namespace
 
@@ -68,16 +52,15 @@ juce::AudioProcessorEditor* TumbaloProcessor::createEditor() { return new Tumbal
 void TumbaloProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
     engine.prepare(static_cast<float>(sampleRate));
-    reverb.setSampleRate(sampleRate);
-    reverb.reset();
-    lastRoomSize = -1.0f; // the next sync reconfigures the reverb
+    outputstage::prepareRoom(reverb, sampleRate, roomSizeValue->load());
+    lastRoomSize = roomSizeValue->load();
 
     const int roomSamples = std::max(samplesPerBlock, 1);
     if (roomBuffer.getNumChannels() != 2 || roomBuffer.getNumSamples() != roomSamples)
         roomBuffer.setSize(2, roomSamples);
 
-    masterGain.reset(sampleRate, kGainRampSeconds);
-    masterGain.setCurrentAndTargetValue(gainFactor(gainValue->load()));
+    masterGain.reset(sampleRate, outputstage::kGainRampSeconds);
+    masterGain.setCurrentAndTargetValue(outputstage::gainFactor(gainValue->load()));
     keyboardState.reset();
     updateParameters();
 }
@@ -91,10 +74,10 @@ void TumbaloProcessor::updateParameters()
     if (!approximatelyEqual(roomSize, lastRoomSize))
     {
         lastRoomSize = roomSize;
-        reverb.setParameters(roomSettings(roomSize));
+        reverb.setParameters(outputstage::roomSettings(roomSize));
     }
 
-    const float target = gainFactor(gainValue->load());
+    const float target = outputstage::gainFactor(gainValue->load());
     if (!approximatelyEqual(target, masterGain.getTargetValue()))
         masterGain.setTargetValue(target);
 }
@@ -171,7 +154,7 @@ void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
 
     for (int i = 0; i < n; ++i)
     {
-        const float g = kOutputHeadroom * masterGain.getNextValue();
+        const float g = outputstage::kHeadroom * masterGain.getNextValue();
         if (channels >= 2)
         {
             left[i] = std::tanh(g * (left[i] + roomLeft[i]));
@@ -236,10 +219,13 @@ void TumbaloProcessor::getStateInformation(juce::MemoryBlock& destData)
     stateblock::write(state, destData);
 }
 
-void TumbaloProcessor::setStateInformation(const void* data, int sizeInBytes)
+void TumbaloProcessor::setStateInformation(const void* data, int sizeInBytes) { restoreState(data, sizeInBytes); }
+
+bool TumbaloProcessor::restoreState(const void* data, int sizeInBytes)
 {
     if (!stateblock::read(parameters, data, sizeInBytes))
-        return;
+        return false;
     kitOrigin.restored();
     editHistory.forget();
+    return true;
 }

@@ -43,6 +43,8 @@ public:
 
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
+    // As setStateInformation; false if the block was refused and nothing changed.
+    bool restoreState(const void* data, int sizeInBytes);
 
     // Writes a factory kit (clamped to 0..4) into all twelve pads and remembers it as "kit".
     void loadKit(int kit);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+
+// How the processor turns the engine's sums into its output: the shared room, the master volume
+// and the soft clip. The exports use the same room and tell samplers the same level.
+namespace outputstage
+{
+constexpr double kGainRampSeconds = 0.02;
+constexpr float kHeadroom = 0.6f; // the soft clip starts well below full scale
+
+// The master volume as a factor: 0 at -100 dB and below.
+inline float gainFactor(float decibels) { return decibels > -100.0f ? std::pow(10.0f, decibels / 20.0f) : 0.0f; }
+
+// The reverb of the room setting (0..1): wet only, since the dry sound is the processor's own sum.
+inline juce::Reverb::Parameters roomSettings(float roomSize)
+{
+    juce::Reverb::Parameters settings;
+    settings.roomSize = 0.3f + 0.65f * roomSize;
+    settings.damping = 0.45f;
+    settings.wetLevel = 0.9f;
+    settings.dryLevel = 0.0f;
+    settings.width = 1.0f;
+    settings.freezeMode = 0.0f;
+    return settings;
+}
+
+// Sets a reverb up for a fresh run at `sampleRate`, as the processor does when it is prepared.
+inline void prepareRoom(juce::Reverb& reverb, double sampleRate, float roomSize)
+{
+    reverb.setSampleRate(sampleRate);
+    reverb.reset();
+    reverb.setParameters(roomSettings(roomSize));
+}
+} // namespace outputstage

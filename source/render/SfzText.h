@@ -1,0 +1,10 @@
+#pragma once
+
+#include "render/KitExport.h"
+
+// The SFZ file of an exported kit: each pad's one-shot on its General MIDI notes, its choke group
+// and its velocity response, and the processor's output level.
+namespace sfztext
+{
+std::string write(const kitexport::Kit& kit);
+} // namespace sfztext

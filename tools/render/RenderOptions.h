@@ -1,0 +1,39 @@
+#pragma once
+
+#include "render/WavOutput.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+// What tumbalo-render was asked to do, read from its command line.
+struct RenderOptions
+{
+    bool help = false;
+    juce::File midiFile;     // render: the song
+    juce::File output;       // render: the WAV file
+    juce::File exportFolder; // export: the kit folder (set instead of midiFile and output)
+    std::optional<int> factoryKit;
+    juce::File kitFile;
+    juce::File stateFile;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    wavoutput::Format format = wavoutput::Format::f32;
+    std::optional<double> tailSeconds;
+    bool withRoom = false;
+    bool quiet = false;
+
+    bool exporting() const { return exportFolder != juce::File(); }
+};
+
+struct ParsedOptions
+{
+    std::optional<RenderOptions> options;
+    juce::String error; // one German line when the command line is not understood
+};
+
+// `arguments` without the program's name; relative paths are taken from the working directory.
+ParsedOptions parseOptions(const juce::StringArray& arguments);
+
+// The text of --help.
+juce::String helpText();
