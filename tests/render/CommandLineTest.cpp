@@ -1,0 +1,159 @@
+#include "SmfBytes.h"
+
+#include "plugin/TumbaloProcessor.h"
+#include "render/SongRender.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Run
+{
+    int exitCode;
+    juce::String output; // stdout and stderr together
+};
+
+Run runTool(const juce::StringArray& arguments)
+{
+    juce::StringArray command { TUMBALO_RENDER_TOOL };
+    command.addArray(arguments);
+    juce::ChildProcess process;
+    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return { -1, "could not start" };
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish(60000);
+    return { static_cast<int>(process.getExitCode()), output };
+}
+
+class CommandLine : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.createDirectory());
+        SmfTrack track;
+        track.event(0, { 0x99, 36, 127 }).event(240, { 38, 100 }).end(240);
+        const auto bytes = smfFile(0, 480, { track });
+        ASSERT_TRUE(song.replaceWithData(bytes.data(), bytes.size()));
+    }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File folder = juce::File::createTempFile("render-cli");
+    juce::File song = folder.getChildFile("song.mid");
+    juce::File out = folder.getChildFile("out.wav");
+};
+} // namespace
+
+TEST_F(CommandLine, RendersWhatTheProcessorPlays)
+{
+    const auto run = runTool({ "--quiet", "--block", "100", "--format", "f32", "--tail", "0.25", "-o",
+                               out.getFullPathName(), song.getFullPathName() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.output.isEmpty()) << run.output;
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(song.loadFileAsData(bytes));
+    const auto reading = midisong::read(bytes.getData(), bytes.getSize());
+    ASSERT_TRUE(reading.song);
+    TumbaloProcessor processor;
+    juce::AudioBuffer<float> expected(2, 0);
+    songrender::render(processor, *reading.song, { 48000.0, 512, 0.25 }, [&](const float* l, const float* r, int n) {
+        const int at = expected.getNumSamples();
+        expected.setSize(2, at + n, true);
+        expected.copyFrom(0, at, l, n);
+        expected.copyFrom(1, at, r, n);
+        return true;
+    });
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(out.createInputStream().release(), true));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->sampleRate, 48000.0);
+    ASSERT_EQ(reader->lengthInSamples, expected.getNumSamples());
+    juce::AudioBuffer<float> written(2, expected.getNumSamples());
+    reader->read(&written, 0, written.getNumSamples(), 0, true, true);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < written.getNumSamples(); ++i)
+            ASSERT_EQ(written.getSample(channel, i), expected.getSample(channel, i)) << i;
+}
+
+TEST_F(CommandLine, HelpExplainsEveryOptionWithAnExample)
+{
+    const auto run = runTool({ "--help" });
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* option : { "-o ", "--kit N", "--kit DATEI", "--state", "--rate", "--block", "--format", "--tail",
+                                "--export-kit", "--with-room", "--quiet", "Beispiele:", "tumbalo-render --kit 1 -o" })
+        EXPECT_TRUE(run.output.contains(option)) << option;
+}
+
+TEST_F(CommandLine, BadInputIsToldInOneLineAndLeavesNoFile)
+{
+    const auto text = folder.getChildFile("notes.mid");
+    ASSERT_TRUE(text.replaceWithText("Das ist keine MIDI-Datei."));
+    const auto badKit = folder.getChildFile("kit.json");
+    ASSERT_TRUE(badKit.replaceWithText(R"({"format": "etwas-anderes", "version": 1})"));
+    const auto blocker = folder.getChildFile("blocker");
+    ASSERT_TRUE(blocker.replaceWithText("a file, not a folder"));
+    const auto missing = folder.getChildFile("fehlt.mid").getFullPathName();
+    const auto o = out.getFullPathName();
+    const auto s = song.getFullPathName();
+
+    const struct
+    {
+        juce::StringArray arguments;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        { { "-o", o, missing }, 1, "gibt es nicht" },
+        { { "-o", o, folder.getFullPathName() }, 1, "ist ein Ordner" },
+        { { "-o", o, text.getFullPathName() }, 1, "keine lesbare MIDI-Datei" },
+        { { "--kit", badKit.getFullPathName(), "-o", o, s }, 1, "Kit-Datei" },
+        { { "--state", text.getFullPathName(), "-o", o, s }, 1, "kein gespeicherter Zustand" },
+        { { "-o", blocker.getChildFile("out.wav").getFullPathName(), s }, 1, "ließ sich nicht anlegen" },
+        { { "--rate", "4000", "-o", o, s }, 2, "8000 bis 384000" },
+        { { "--rate", "500000", "-o", o, s }, 2, "8000 bis 384000" },
+        { { "--rate", "44100.5", "-o", o, s }, 2, "ganze Zahl" },
+        { { "--kit", "7", "-o", o, s }, 2, "0 bis 4" },
+        { { "--block", "0", "-o", o, s }, 2, "Blockgröße" },
+        { { "--format", "mp3", "-o", o, s }, 2, "f32, s24 und s16" },
+        { { "--frobnicate", "-o", o, s }, 2, "Unbekannte Option --frobnicate" },
+        { { s }, 2, "mit -o" },
+        { { "-o", o }, 2, "MIDI-Datei" },
+        { { "-o", o, s, "--tail" }, 2, "--tail braucht einen Wert" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto run = runTool(c.arguments);
+        const auto what = c.arguments.joinIntoString(" ");
+        EXPECT_EQ(run.exitCode, c.exitCode) << what << "\n" << run.output;
+        EXPECT_TRUE(run.output.contains(juce::String::fromUTF8(c.message))) << what << "\n" << run.output;
+        EXPECT_EQ(run.output.trimEnd().indexOfChar('\n'), -1) << "one line: " << run.output;
+        EXPECT_FALSE(out.exists()) << what;
+        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles, "*"), 4)
+            << "nothing left beside the inputs: " << what;
+        EXPECT_EQ(folder.findChildFiles(juce::File::findFiles, false, ".*").size(), 0) << what;
+    }
+}
+
+TEST_F(CommandLine, ExportsAKitFromAStateAndTheFactoryKitOverIt)
+{
+    TumbaloProcessor processor;
+    processor.loadKit(2);
+    juce::MemoryBlock state;
+    processor.getStateInformation(state);
+    const auto stateFile = folder.getChildFile("state.bin");
+    ASSERT_TRUE(stateFile.replaceWithData(state.getData(), state.getSize()));
+
+    const auto kitFolder = folder.getChildFile("Export");
+    auto run = runTool({ "--export-kit", kitFolder.getFullPathName(), "--state", stateFile.getFullPathName() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(kitFolder.getChildFile(juce::String::fromUTF8(drum::kKitNames[2]) + ".sfz").existsAsFile()) << run.output;
+    EXPECT_TRUE(kitFolder.getChildFile("12 Kuhglocke.wav").existsAsFile());
+
+    run = runTool({ "--export-kit", kitFolder.getFullPathName(), "--state", stateFile.getFullPathName(), "--kit", "4",
+                    "--quiet" });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(kitFolder.getChildFile(juce::String::fromUTF8(drum::kKitNames[4]) + ".sfz").existsAsFile());
+}
