@@ -9,6 +9,7 @@
 #include "plugin/ParameterIds.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/TumbaloProcessor.h"
+#include "render/SongRender.h"
 
 namespace
 {
@@ -86,7 +87,7 @@ TumbaloEditor::TumbaloEditor(TumbaloProcessor& p)
 
     addCaption(kitCaption, "KIT");
     kitBrowser.onProblem = [this](const juce::String& title, const juce::String& message) {
-        showProblem(title, message);
+        tell(title, message);
     };
     content.addAndMakeVisible(kitBrowser);
 
@@ -378,14 +379,17 @@ void TumbaloEditor::showPadMenu(int pad)
     menu.addSeparator();
     menu.addItem(text("Pad speichern…"), [this, pad] { savePad(pad); });
     menu.addItem(text("Pad laden…"), [this, pad] { loadPad(pad); });
+    menu.addSeparator();
+    menu.addItem(text("Pad exportieren…"), [this, pad] { exportPad(pad); });
+    menu.addItem(text("Kit exportieren…"), [this] { exportKit(); });
     menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(pads[pad]));
 }
 
-void TumbaloEditor::showProblem(const juce::String& title, const juce::String& message)
+void TumbaloEditor::tell(const juce::String& title, const juce::String& message)
 {
-    if (problemReporter)
+    if (reporter)
     {
-        problemReporter(title, message);
+        reporter(title, message);
         return;
     }
     dialogs.tell(title, message);
@@ -456,7 +460,7 @@ bool TumbaloEditor::savePadFile(int pad, const juce::File& file)
     // The file chooser has asked before replacing a file.
     if (SoundLibrary::write(file, kitfile::writePad(saved), true) == SoundLibrary::Saved::saved)
         return true;
-    showProblem(text("Pad nicht gespeichert"),
+    tell(text("Pad nicht gespeichert"),
                 text("„") + file.getFullPathName()
                     + text("“ ließ sich nicht schreiben. Das Pad ist unverändert; bitte den Ordner prüfen."));
     return false;
@@ -467,10 +471,101 @@ bool TumbaloEditor::loadPadFile(int pad, const juce::File& file)
     const auto loaded = SoundLibrary::readPad(file);
     if (!loaded.content)
     {
-        showProblem(text("Pad nicht geladen"), loaded.message);
+        tell(text("Pad nicht geladen"), loaded.message);
         return false;
     }
     processorRef.getPadSelection().select(pad); // selecting is not an edit: outside the step
     perform("Pad laden", pad, [&] { processorRef.getPadParameters().apply(pad, loaded.content->params); });
     return true;
+}
+
+void TumbaloEditor::exportPad(int pad)
+{
+    const auto folder = juce::File::getSpecialLocation(juce::File::userMusicDirectory);
+    fileChooser = std::make_unique<juce::FileChooser>(text("Pad als WAV-Datei exportieren"),
+                                                      folder.getChildFile(kitexport::padFileName(pad)), "*.wav");
+    const auto mode = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                    | juce::FileBrowserComponent::warnAboutOverwriting;
+    fileChooser->launchAsync(mode, [this, pad](const juce::FileChooser& chooser) {
+        const auto chosen = chooser.getResult();
+        if (chosen == juce::File())
+            return;
+        // The chooser asked about the name as typed; with ".wav" added it may be another file.
+        const auto file = chosen.withFileExtension("wav");
+        if (file == chosen || !file.exists())
+            startPadExport(pad, file);
+        else
+            dialogs.ask(text("Datei ersetzen?"), text("„") + file.getFileName() + text("“ gibt es schon. Ersetzen?"),
+                        "Ersetzen", [this, pad, file] { startPadExport(pad, file); });
+    });
+}
+
+void TumbaloEditor::exportKit()
+{
+    fileChooser = std::make_unique<juce::FileChooser>(
+        text("Ordner für das Kit wählen"), juce::File::getSpecialLocation(juce::File::userMusicDirectory));
+    const auto mode = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
+    fileChooser->launchAsync(mode, [this](const juce::FileChooser& chooser) {
+        if (chooser.getResult() == juce::File())
+            return;
+        // The kit gets a folder of its own inside the one chosen.
+        const auto folder = chooser.getResult().getChildFile(SoundLibrary::fileNameFor(processorRef.getKitName()));
+        if (!folder.exists())
+            startKitExport(folder);
+        else
+            dialogs.ask(text("Kit-Ordner ersetzen?"),
+                        text("„") + folder.getFullPathName()
+                            + text("“ gibt es schon. Die Dateien des Kits darin ersetzen?"),
+                        "Ersetzen", [this, folder] { startKitExport(folder); });
+    });
+}
+
+kitexport::Options TumbaloEditor::exportOptions() const
+{
+    // At the host's rate, as the pads sound in the session; float keeps every sample as rendered.
+    const double rate = std::round(processorRef.getSampleRate());
+    kitexport::Options options;
+    options.sampleRate = rate >= songrender::kMinRate && rate <= songrender::kMaxRate ? rate : 48000.0;
+    return options;
+}
+
+bool TumbaloEditor::startPadExport(int pad, const juce::File& file)
+{
+    const auto params = processorRef.getPadParameters().record(pad);
+    const auto roomSize = kitexport::kitOf(processorRef).roomSize;
+    const auto options = exportOptions();
+    const bool started = exporter.start(
+        [file, params, roomSize, options](const std::function<bool()>&) {
+            return kitexport::exportPad(file, params, roomSize, options);
+        },
+        [this, file](const kitexport::Result& result) {
+            if (result.written)
+                tell(text("Pad exportiert"), text("„") + file.getFullPathName() + text("“ ist geschrieben."));
+            else
+                tell(text("Pad nicht exportiert"), result.problem);
+        });
+    if (!started)
+        tell(text("Export läuft noch"), text("Bitte warten, bis der laufende Export fertig ist, und dann noch einmal."));
+    return started;
+}
+
+bool TumbaloEditor::startKitExport(const juce::File& folder)
+{
+    const auto kit = kitexport::kitOf(processorRef);
+    const auto options = exportOptions();
+    const bool started = exporter.start(
+        [folder, kit, options](const std::function<bool()>& stopRequested) {
+            return kitexport::exportKit(folder, kit, options, stopRequested);
+        },
+        [this, folder, kit](const kitexport::Result& result) {
+            if (result.written)
+                tell(text("Kit exportiert"), text("Die zwölf Pads und „") + kitexport::sfzFileName(kit.name)
+                                                 + text("“ für Sampler liegen in „") + folder.getFullPathName()
+                                                 + text("“."));
+            else
+                tell(text("Kit nicht exportiert"), result.problem);
+        });
+    if (!started)
+        tell(text("Export läuft noch"), text("Bitte warten, bis der laufende Export fertig ist, und dann noch einmal."));
+    return started;
 }

@@ -2,6 +2,7 @@
 
 #include "dsp/PadCatalogue.h"
 #include "dsp/PadParams.h"
+#include "gui/BackgroundExport.h"
 #include "gui/ChoiceButtons.h"
 #include "gui/Dialogs.h"
 #include "gui/DrumKeyboard.h"
@@ -57,7 +58,7 @@ private:
     void showPad(int pad);
     void showSound(int pad);
     void showPadMenu(int pad);
-    void showProblem(const juce::String& title, const juce::String& message);
+    void tell(const juce::String& title, const juce::String& message);
     void showHistory();
     // Runs an edit of the editor's as one step of the history, named after what it did to which pad.
     void perform(const char* action, int pad, const std::function<void()>& edit);
@@ -69,9 +70,16 @@ private:
     void resetPad(int pad);
     void savePad(int pad);
     void loadPad(int pad);
+    void exportPad(int pad);
+    void exportKit();
     // The files behind "Pad speichern…" and "Pad laden…"; false where a message was shown instead.
     bool savePadFile(int pad, const juce::File& file);
     bool loadPadFile(int pad, const juce::File& file);
+    // Start the exports behind "Pad exportieren…" and "Kit exportieren…"; the result is told
+    // once written. False, with a message, while another export runs.
+    bool startPadExport(int pad, const juce::File& file);
+    bool startKitExport(const juce::File& folder);
+    kitexport::Options exportOptions() const;
 
     TumbaloProcessor& processorRef;
     OrvaniLookAndFeel lookAndFeel;
@@ -91,10 +99,11 @@ private:
     DrumKeyboard keyboard;
     std::unique_ptr<juce::FileChooser> fileChooser;
     Dialogs dialogs { *this };
-    // Where refusals and failures are told; empty: a message box.
-    std::function<void(const juce::String& title, const juce::String& message)> problemReporter;
+    // Where refusals, failures and finished exports are told; empty: a message box.
+    std::function<void(const juce::String& title, const juce::String& message)> reporter;
     int currentPad = -1;
     int lastPadHits[drum::kNumPads] {};
+    BackgroundExport exporter; // last: its thread stops before anything else goes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TumbaloEditor)
 };

@@ -34,10 +34,13 @@ public:
     void pastePad(int pad) { editor.pastePad(pad); }
     bool savePadFile(int pad, const juce::File& file) { return editor.savePadFile(pad, file); }
     bool loadPadFile(int pad, const juce::File& file) { return editor.loadPadFile(pad, file); }
+    bool startPadExport(int pad, const juce::File& file) { return editor.startPadExport(pad, file); }
+    bool startKitExport(const juce::File& folder) { return editor.startKitExport(folder); }
+    bool isExporting() const { return editor.exporter.isBusy(); }
     // Collects what the editor would tell the user.
-    void collectProblems(juce::StringArray& messages)
+    void collectMessages(juce::StringArray& messages)
     {
-        editor.problemReporter = [&messages](const juce::String&, const juce::String& message) {
+        editor.reporter = [&messages](const juce::String&, const juce::String& message) {
             messages.add(message);
         };
     }

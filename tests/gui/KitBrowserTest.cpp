@@ -207,7 +207,7 @@ TEST_F(PadActionTest, PadFilesCarryOnePadToAnotherInstance)
 
     // A kit file is not a pad file: refused with a message, nothing changes.
     juce::StringArray problems;
-    b.collectProblems(problems);
+    b.collectMessages(problems);
     const auto kitFile = temporary.addKitFile("Kit.json", kitText("Kit", 500.0f));
     const auto before = second.getPadParameters().record(drum::cymbal);
     EXPECT_FALSE(b.loadPadFile(drum::cymbal, kitFile));
