@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything, installs the LV2 and VST3 plug-ins for this user
-# (~/.lv2, ~/.vst3) and starts the standalone app.
+# Sets up the machine, builds everything, installs the LV2 and VST3 plug-ins and the command-line
+# renderer for this user (~/.lv2, ~/.vst3, ~/.local/bin) and starts the standalone app.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -16,6 +16,9 @@ install_bundle() {
 }
 install_bundle "$artefacts/LV2/Tumbalo Oase.lv2" "$HOME/.lv2"
 install_bundle "$artefacts/VST3/Tumbalo Oase.vst3" "$HOME/.vst3"
+mkdir -p "$HOME/.local/bin"
+install -m 755 "$root/build/tools/render/tumbalo-render" "$HOME/.local/bin/tumbalo-render"
+echo "Installed $HOME/.local/bin/tumbalo-render (tumbalo-render --help)"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display to open the app on (DISPLAY is not set). Under X: $artefacts/Standalone/Tumbalo Oase" >&2

@@ -86,9 +86,7 @@ TumbaloEditor::TumbaloEditor(TumbaloProcessor& p)
     content.addAndMakeVisible(websiteButton);
 
     addCaption(kitCaption, "KIT");
-    kitBrowser.onProblem = [this](const juce::String& title, const juce::String& message) {
-        tell(title, message);
-    };
+    kitBrowser.onProblem = [this](const juce::String& title, const juce::String& message) { tell(title, message); };
     content.addAndMakeVisible(kitBrowser);
 
     auto& parameters = processorRef.getParameterState();
@@ -461,8 +459,8 @@ bool TumbaloEditor::savePadFile(int pad, const juce::File& file)
     if (SoundLibrary::write(file, kitfile::writePad(saved), true) == SoundLibrary::Saved::saved)
         return true;
     tell(text("Pad nicht gespeichert"),
-                text("„") + file.getFullPathName()
-                    + text("“ ließ sich nicht schreiben. Das Pad ist unverändert; bitte den Ordner prüfen."));
+         text("„") + file.getFullPathName()
+             + text("“ ließ sich nicht schreiben. Das Pad ist unverändert; bitte den Ordner prüfen."));
     return false;
 }
 
@@ -502,8 +500,8 @@ void TumbaloEditor::exportPad(int pad)
 
 void TumbaloEditor::exportKit()
 {
-    fileChooser = std::make_unique<juce::FileChooser>(
-        text("Ordner für das Kit wählen"), juce::File::getSpecialLocation(juce::File::userMusicDirectory));
+    fileChooser = std::make_unique<juce::FileChooser>(text("Ordner für das Kit wählen"),
+                                                      juce::File::getSpecialLocation(juce::File::userMusicDirectory));
     const auto mode = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
     fileChooser->launchAsync(mode, [this](const juce::FileChooser& chooser) {
         if (chooser.getResult() == juce::File())
@@ -545,7 +543,8 @@ bool TumbaloEditor::startPadExport(int pad, const juce::File& file)
                 tell(text("Pad nicht exportiert"), result.problem);
         });
     if (!started)
-        tell(text("Export läuft noch"), text("Bitte warten, bis der laufende Export fertig ist, und dann noch einmal."));
+        tell(text("Export läuft noch"),
+             text("Bitte warten, bis der laufende Export fertig ist, und dann noch einmal."));
     return started;
 }
 
@@ -566,6 +565,7 @@ bool TumbaloEditor::startKitExport(const juce::File& folder)
                 tell(text("Kit nicht exportiert"), result.problem);
         });
     if (!started)
-        tell(text("Export läuft noch"), text("Bitte warten, bis der laufende Export fertig ist, und dann noch einmal."));
+        tell(text("Export läuft noch"),
+             text("Bitte warten, bis der laufende Export fertig ist, und dann noch einmal."));
     return started;
 }

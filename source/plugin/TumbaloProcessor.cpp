@@ -2,8 +2,8 @@
 
 #include "dsp/FactoryKits.h"
 #include "gui/TumbaloEditor.h"
-#include "plugin/ParameterIds.h"
 #include "plugin/OutputStage.h"
+#include "plugin/ParameterIds.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/StateBlock.h"
 

@@ -41,8 +41,8 @@ juce::String sfzFileName(const juce::String& kitName);
 struct Result
 {
     bool written = false;
-    bool clipped = false;  // an integer format cut off samples beyond full scale
-    juce::String problem;  // German, for the user, when nothing or not everything was written
+    bool clipped = false; // an integer format cut off samples beyond full scale
+    juce::String problem; // German, for the user, when nothing or not everything was written
 };
 
 // One pad's strike into `file`.

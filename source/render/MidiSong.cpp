@@ -24,8 +24,9 @@ Reading read(const void* data, std::size_t size)
     if (!file.readFrom(stream, false, &type))
         return { {}, text("Das ist keine lesbare MIDI-Datei (Standard MIDI File).") };
     if (type != 0 && type != 1)
-        return { {}, text("MIDI-Dateien vom Typ ") + juce::String(type)
-                         + text(" werden nicht unterstützt; bitte als Typ 0 oder 1 speichern.") };
+        return { {},
+                 text("MIDI-Dateien vom Typ ") + juce::String(type)
+                     + text(" werden nicht unterstützt; bitte als Typ 0 oder 1 speichern.") };
 
     // Ticks per quarter note, or SMPTE frames per second times ticks per frame.
     const int timeFormat = file.getTimeFormat();

@@ -17,8 +17,7 @@ constexpr double kMaxVoiceSeconds = 13.0;
 
 // Runs the room over the send and then over silence until it has been quiet for a while; returns
 // where the sound ends: after the last sample above the quiet level, or at the voice's end.
-long long addRoom(std::vector<float>& left, std::vector<float>& right, std::vector<float>& send,
-                  const Setup& setup)
+long long addRoom(std::vector<float>& left, std::vector<float>& right, std::vector<float>& send, const Setup& setup)
 {
     juce::Reverb reverb;
     outputstage::prepareRoom(reverb, setup.sampleRate, setup.roomSize);

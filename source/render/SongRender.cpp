@@ -46,8 +46,7 @@ long long render(TumbaloProcessor& processor, const midisong::Song& song, const 
         for (; kept < block; ++kept)
         {
             const long long index = start + kept;
-            if (fixedEnd >= 0 ? index >= fixedEnd
-                              : index >= songEnd && (quietRun >= quietWindow || index >= latestEnd))
+            if (fixedEnd >= 0 ? index >= fixedEnd : index >= songEnd && (quietRun >= quietWindow || index >= latestEnd))
             {
                 finished = true;
                 break;

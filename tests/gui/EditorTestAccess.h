@@ -40,9 +40,7 @@ public:
     // Collects what the editor would tell the user.
     void collectMessages(juce::StringArray& messages)
     {
-        editor.reporter = [&messages](const juce::String&, const juce::String& message) {
-            messages.add(message);
-        };
+        editor.reporter = [&messages](const juce::String&, const juce::String& message) { messages.add(message); };
     }
 
     TumbaloEditor::Knob& knobFor(drum::PadParam param)

@@ -131,7 +131,8 @@ TEST_F(CommandLine, BadInputIsToldInOneLineAndLeavesNoFile)
         EXPECT_TRUE(run.output.contains(juce::String::fromUTF8(c.message))) << what << "\n" << run.output;
         EXPECT_EQ(run.output.trimEnd().indexOfChar('\n'), -1) << "one line: " << run.output;
         EXPECT_FALSE(out.exists()) << what;
-        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles, "*"), 4)
+        EXPECT_EQ(
+            folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles, "*"), 4)
             << "nothing left beside the inputs: " << what;
         EXPECT_EQ(folder.findChildFiles(juce::File::findFiles, false, ".*").size(), 0) << what;
     }
@@ -149,7 +150,8 @@ TEST_F(CommandLine, ExportsAKitFromAStateAndTheFactoryKitOverIt)
     const auto kitFolder = folder.getChildFile("Export");
     auto run = runTool({ "--export-kit", kitFolder.getFullPathName(), "--state", stateFile.getFullPathName() });
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(kitFolder.getChildFile(juce::String::fromUTF8(drum::kKitNames[2]) + ".sfz").existsAsFile()) << run.output;
+    EXPECT_TRUE(kitFolder.getChildFile(juce::String::fromUTF8(drum::kKitNames[2]) + ".sfz").existsAsFile())
+        << run.output;
     EXPECT_TRUE(kitFolder.getChildFile("12 Kuhglocke.wav").existsAsFile());
 
     run = runTool({ "--export-kit", kitFolder.getFullPathName(), "--state", stateFile.getFullPathName(), "--kit", "4",

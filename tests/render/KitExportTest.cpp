@@ -148,9 +148,9 @@ TEST_F(KitExport, TheSfzPlaysEachPadOnItsNotesWithItsChokeGroupAndVelocityRespon
         params.velocity = static_cast<float>(pad) / 11.0f;
         params.group = 0;
     }
-    kit.pads[drum::hihatClosed].group = kit.pads[drum::hihatOpen].group = 1;                       // a pair
+    kit.pads[drum::hihatClosed].group = kit.pads[drum::hihatOpen].group = 1;                         // a pair
     kit.pads[drum::tomLow].group = kit.pads[drum::tomMid].group = kit.pads[drum::tomHigh].group = 2; // three
-    kit.pads[drum::cowbell].group = 3;                                                             // alone
+    kit.pads[drum::cowbell].group = 3;                                                               // alone
 
     const auto result = kitexport::exportKit(folder, kit, { 44100.0, wavoutput::Format::s24, false });
     ASSERT_TRUE(result.written) << result.problem;
@@ -253,10 +253,12 @@ TEST(WavOutput, AWriteNotCommittedLeavesNoFileAndIntegerFormatsReportClipping)
         EXPECT_TRUE(writer.clipped());
     }
     EXPECT_FALSE(target.getFile().exists());
-    EXPECT_EQ(target.getFile().getParentDirectory().findChildFiles(juce::File::findFiles, false,
-                                                                    "*" + target.getFile().getFileNameWithoutExtension() + "*")
-                  .size(),
-              0);
+    EXPECT_EQ(
+        target.getFile()
+            .getParentDirectory()
+            .findChildFiles(juce::File::findFiles, false, "*" + target.getFile().getFileNameWithoutExtension() + "*")
+            .size(),
+        0);
 
     wavoutput::Writer writer(target.getFile(), 48000.0, wavoutput::Format::f32);
     ASSERT_TRUE(writer.write(loud, loud, 3));

@@ -6,7 +6,10 @@
 
 namespace
 {
-midisong::Reading readBytes(const std::vector<std::uint8_t>& bytes) { return midisong::read(bytes.data(), bytes.size()); }
+midisong::Reading readBytes(const std::vector<std::uint8_t>& bytes)
+{
+    return midisong::read(bytes.data(), bytes.size());
+}
 
 struct Expected
 {
@@ -35,14 +38,23 @@ TEST(MidiSong, TempoChangesApplyFromTheirTickOnAcrossTracks)
     tempo.tempo(0, 500000).tempo(960, 1000000).tempo(960, 250000).end(960);
     // Notes on the beats, with running status after the first.
     SmfTrack notes;
-    notes.event(0, { 0x99, 36, 100 }).event(480, { 38, 90 }).event(480, { 42, 80 }).event(480, { 46, 70 })
-        .event(480, { 49, 60 }).event(480, { 56, 50 }).end();
+    notes.event(0, { 0x99, 36, 100 })
+        .event(480, { 38, 90 })
+        .event(480, { 42, 80 })
+        .event(480, { 46, 70 })
+        .event(480, { 49, 60 })
+        .event(480, { 56, 50 })
+        .end();
 
     const auto reading = readBytes(smfFile(1, 480, { tempo, notes }));
     ASSERT_TRUE(reading.song) << reading.refusal;
     // Beats 0, 1 at 0.5 s each; 2, 3 at 1 s each; then 0.25 s each.
-    expectEvents(*reading.song, { { 0.0, 0x99, 36 }, { 0.5, 0x99, 38 }, { 1.0, 0x99, 42 }, { 2.0, 0x99, 46 },
-                                  { 3.0, 0x99, 49 }, { 3.25, 0x99, 56 } });
+    expectEvents(*reading.song, { { 0.0, 0x99, 36 },
+                                  { 0.5, 0x99, 38 },
+                                  { 1.0, 0x99, 42 },
+                                  { 2.0, 0x99, 46 },
+                                  { 3.0, 0x99, 49 },
+                                  { 3.25, 0x99, 56 } });
     EXPECT_DOUBLE_EQ(reading.song->endSeconds, 3.5); // the tempo track ends a beat later
 }
 

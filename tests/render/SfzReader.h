@@ -65,7 +65,8 @@ inline File read(const std::string& text)
                 continue;
             }
             const auto valueStart = static_cast<std::size_t>(match.position(0) + match.length(0));
-            const auto valueEnd = i + 1 < matches.size() ? static_cast<std::size_t>(matches[i + 1].position(0)) : line.size();
+            const auto valueEnd = i + 1 < matches.size() ? static_cast<std::size_t>(matches[i + 1].position(0))
+                                                         : line.size();
             std::string value = line.substr(valueStart, valueEnd - valueStart);
             value.erase(value.find_last_not_of(" \t\r") + 1);
             if (current != nullptr)

@@ -88,9 +88,14 @@ std::vector<Song> songs()
             .event(3583, { 0x99, 49, 127 })
             .event(1, { 0x99, 84, 127 })
             .end(2000);
-        table.push_back({ "block edges and channels", smfFile(0, kTicksPerQuarter, { track }),
-                          { { 0, { 0x99, 36, 127 } }, { 63, { 0x90, 38, 100 } }, { 64, { 0x9f, 42, 90 } },
-                            { 511, { 0x99, 46, 80 } }, { 512, { 0x99, 72, 100 } }, { 4095, { 0x99, 49, 127 } },
+        table.push_back({ "block edges and channels",
+                          smfFile(0, kTicksPerQuarter, { track }),
+                          { { 0, { 0x99, 36, 127 } },
+                            { 63, { 0x90, 38, 100 } },
+                            { 64, { 0x9f, 42, 90 } },
+                            { 511, { 0x99, 46, 80 } },
+                            { 512, { 0x99, 72, 100 } },
+                            { 4095, { 0x99, 49, 127 } },
                             { 4096, { 0x99, 84, 127 } } },
                           6096 + 24000 });
     }
@@ -98,9 +103,16 @@ std::vector<Song> songs()
         // A tempo map on its own track (type 1): 120 BPM, then 60 BPM from the second beat.
         SmfTrack tempo, notes;
         tempo.tempo(0, 500000).tempo(480, 1000000).end();
-        notes.event(0, { 0x99, 36, 127 }).event(240, { 38, 127 }).event(240, { 38, 64 }).event(240, { 42, 127 }).end(240);
-        table.push_back({ "tempo change", smfFile(1, kTicksPerQuarter, { tempo, notes }),
-                          { { 0, { 0x99, 36, 127 } }, { 12000, { 0x99, 38, 127 } }, { 24000, { 0x99, 38, 64 } },
+        notes.event(0, { 0x99, 36, 127 })
+            .event(240, { 38, 127 })
+            .event(240, { 38, 64 })
+            .event(240, { 42, 127 })
+            .end(240);
+        table.push_back({ "tempo change",
+                          smfFile(1, kTicksPerQuarter, { tempo, notes }),
+                          { { 0, { 0x99, 36, 127 } },
+                            { 12000, { 0x99, 38, 127 } },
+                            { 24000, { 0x99, 38, 64 } },
                             { 48000, { 0x99, 42, 127 } } },
                           72000 + 24000 });
     }
@@ -114,9 +126,13 @@ std::vector<Song> songs()
             .event(1000, { 0xb0, 121, 0 })
             .event(500, { 0x99, 56, 127 })
             .end(100);
-        table.push_back({ "all sound off", smfFile(0, kTicksPerQuarter, { track }),
-                          { { 0, { 0x99, 49, 127 } }, { 2000, { 0xb9, 120, 0 } }, { 2000, { 0x99, 36, 127 } },
-                            { 3000, { 0xb0, 121, 0 } }, { 3500, { 0x99, 56, 127 } } },
+        table.push_back({ "all sound off",
+                          smfFile(0, kTicksPerQuarter, { track }),
+                          { { 0, { 0x99, 49, 127 } },
+                            { 2000, { 0xb9, 120, 0 } },
+                            { 2000, { 0x99, 36, 127 } },
+                            { 3000, { 0xb0, 121, 0 } },
+                            { 3500, { 0x99, 56, 127 } } },
                           3600 + 24000 });
     }
     {

@@ -120,9 +120,9 @@ int renderSong(TumbaloProcessor& processor, const RenderOptions& options)
         return fail(quoted(options.output) + text(" ließ sich nicht schreiben; ist genug Platz?"));
 
     if (writer.clipped())
-        std::fprintf(stderr, "%s\n",
-                     text("Achtung: Samples über Vollaussteuerung wurden abgeschnitten; --format f32 behält sie.")
-                         .toRawUTF8());
+        std::fprintf(
+            stderr, "%s\n",
+            text("Achtung: Samples über Vollaussteuerung wurden abgeschnitten; --format f32 behält sie.").toRawUTF8());
     if (!options.quiet)
         std::printf("%s: %.2f s, %.0f Hz, %s\n", options.output.getFullPathName().toRawUTF8(),
                     static_cast<double>(samples) / options.sampleRate, options.sampleRate,
@@ -138,9 +138,9 @@ int exportKit(TumbaloProcessor& processor, const RenderOptions& options)
     if (!result.written)
         return fail(result.problem);
     if (result.clipped)
-        std::fprintf(stderr, "%s\n",
-                     text("Achtung: Samples über Vollaussteuerung wurden abgeschnitten; --format f32 behält sie.")
-                         .toRawUTF8());
+        std::fprintf(
+            stderr, "%s\n",
+            text("Achtung: Samples über Vollaussteuerung wurden abgeschnitten; --format f32 behält sie.").toRawUTF8());
     if (!options.quiet)
         std::printf("%s\n", (text("Kit „") + kit.name + text("“: 12 Pads und „") + kitexport::sfzFileName(kit.name)
                              + text("“ in ") + quoted(options.exportFolder))

@@ -13,7 +13,8 @@ juce::File fileAt(const juce::String& path) { return juce::File::getCurrentWorki
 std::optional<double> numberIn(const juce::String& value)
 {
     const auto trimmed = value.trim();
-    if (trimmed.isEmpty() || !trimmed.containsOnly("0123456789.") || trimmed.indexOfChar('.') != trimmed.lastIndexOfChar('.'))
+    if (trimmed.isEmpty() || !trimmed.containsOnly("0123456789.")
+        || trimmed.indexOfChar('.') != trimmed.lastIndexOfChar('.'))
         return std::nullopt;
     return trimmed.getDoubleValue();
 }
@@ -26,8 +27,8 @@ ParsedOptions parseOptions(const juce::StringArray& arguments)
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
-        const auto needsValue = juce::StringArray { "-o", "--kit", "--state", "--rate", "--block", "--format", "--tail",
-                                                    "--export-kit" }
+        const auto needsValue = juce::StringArray { "-o",      "--kit",    "--state", "--rate",
+                                                    "--block", "--format", "--tail",  "--export-kit" }
                                     .contains(argument);
         if (needsValue && i + 1 >= arguments.size())
             return { {}, argument + text(" braucht einen Wert.") };
@@ -51,7 +52,9 @@ ParsedOptions parseOptions(const juce::StringArray& arguments)
             {
                 const int kit = value.getIntValue();
                 if (value.length() > 2 || kit >= drum::kNumKits)
-                    return { {}, text("--kit ") + value + text(": Werks-Kits sind 0 bis 4; sonst eine Kit-Datei angeben.") };
+                    return {
+                        {}, text("--kit ") + value + text(": Werks-Kits sind 0 bis 4; sonst eine Kit-Datei angeben.")
+                    };
                 options.factoryKit = kit;
             }
             else
@@ -61,14 +64,17 @@ ParsedOptions parseOptions(const juce::StringArray& arguments)
         {
             const auto rate = numberIn(value);
             if (!rate || *rate != std::floor(*rate) || *rate < songrender::kMinRate || *rate > songrender::kMaxRate)
-                return { {}, text("--rate ") + value + text(": die Abtastrate muss eine ganze Zahl von 8000 bis 384000 Hz sein.") };
+                return { {},
+                         text("--rate ") + value
+                             + text(": die Abtastrate muss eine ganze Zahl von 8000 bis 384000 Hz sein.") };
             options.sampleRate = *rate;
         }
         else if (argument == "--block")
         {
             const auto block = numberIn(value);
             if (!block || *block != std::floor(*block) || *block < 1 || *block > songrender::kMaxBlock)
-                return { {}, text("--block ") + value + text(": die Blockgröße muss von 1 bis 65536 Samples reichen.") };
+                return { {},
+                         text("--block ") + value + text(": die Blockgröße muss von 1 bis 65536 Samples reichen.") };
             options.blockSize = static_cast<int>(*block);
         }
         else if (argument == "--tail")
@@ -102,8 +108,9 @@ ParsedOptions parseOptions(const juce::StringArray& arguments)
         return { options, {} };
     }
     if (inputs.size() != 1)
-        return { {}, inputs.isEmpty() ? text("Welche MIDI-Datei? Bitte eine angeben.")
-                                      : text("Bitte nur eine MIDI-Datei angeben.") };
+        return { {},
+                 inputs.isEmpty() ? text("Welche MIDI-Datei? Bitte eine angeben.")
+                                  : text("Bitte nur eine MIDI-Datei angeben.") };
     if (options.output == juce::File())
         return { {}, text("Wohin? Bitte die WAV-Datei mit -o angeben.") };
     options.midiFile = fileAt(inputs[0]);
