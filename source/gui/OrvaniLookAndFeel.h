@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/GermanText.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,8 +10,7 @@ namespace orvani
 // The editor's font: "Avenir Next" at `size` pixels; style takes the framework's flags (1 bold, 2 italic).
 juce::Font font(float size, int style);
 
-// Text from a UTF-8 literal, as every German text of the editor is written.
-inline juce::String text(const char* utf8) { return juce::String::fromUTF8(utf8); }
+using german::text;
 
 // The colour that marks a pad everywhere in the editor; the index is clamped to 0..11.
 juce::Colour padColour(int padIndex);

@@ -527,6 +527,11 @@ kitexport::Options TumbaloEditor::exportOptions() const
     return options;
 }
 
+void TumbaloEditor::tellExportBusy()
+{
+    tell(text("Export läuft noch"), text("Bitte warten, bis der laufende Export fertig ist, und dann noch einmal."));
+}
+
 bool TumbaloEditor::startPadExport(int pad, const juce::File& file)
 {
     const auto params = processorRef.getPadParameters().record(pad);
@@ -543,8 +548,7 @@ bool TumbaloEditor::startPadExport(int pad, const juce::File& file)
                 tell(text("Pad nicht exportiert"), result.problem);
         });
     if (!started)
-        tell(text("Export läuft noch"),
-             text("Bitte warten, bis der laufende Export fertig ist, und dann noch einmal."));
+        tellExportBusy();
     return started;
 }
 
@@ -565,7 +569,6 @@ bool TumbaloEditor::startKitExport(const juce::File& folder)
                 tell(text("Kit nicht exportiert"), result.problem);
         });
     if (!started)
-        tell(text("Export läuft noch"),
-             text("Bitte warten, bis der laufende Export fertig ist, und dann noch einmal."));
+        tellExportBusy();
     return started;
 }

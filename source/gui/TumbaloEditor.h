@@ -80,6 +80,7 @@ private:
     bool startPadExport(int pad, const juce::File& file);
     bool startKitExport(const juce::File& folder);
     kitexport::Options exportOptions() const;
+    void tellExportBusy();
 
     TumbaloProcessor& processorRef;
     OrvaniLookAndFeel lookAndFeel;

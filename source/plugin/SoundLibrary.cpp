@@ -1,5 +1,7 @@
 #include "plugin/SoundLibrary.h"
 
+#include "plugin/GermanText.h"
+
 #include <algorithm>
 
 namespace
@@ -8,7 +10,7 @@ constexpr const char* kExtension = ".json";
 constexpr int kMaxNameLength = 64;
 constexpr int kMaxNameBytes = 200; // file names end at 255 bytes; room for ".json" and a temporary prefix
 
-juce::String text(const char* utf8) { return juce::String::fromUTF8(utf8); }
+using german::text;
 
 juce::String refusalMessage(kitfile::Refusal refusal, const juce::String& what)
 {

@@ -1,5 +1,6 @@
 #include "render/KitExport.h"
 
+#include "plugin/GermanText.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/SoundLibrary.h"
 #include "plugin/TumbaloProcessor.h"
@@ -10,7 +11,7 @@ namespace kitexport
 {
 namespace
 {
-juce::String text(const char* utf8) { return juce::String::fromUTF8(utf8); }
+using german::text;
 
 Result notWritten(const juce::File& file)
 {

@@ -1,5 +1,7 @@
 #include "render/MidiSong.h"
 
+#include "plugin/GermanText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +15,7 @@ struct TickedMessage
     const juce::MidiMessage* message;
 };
 
-juce::String text(const char* utf8) { return juce::String::fromUTF8(utf8); }
+using german::text;
 } // namespace
 
 Reading read(const void* data, std::size_t size)

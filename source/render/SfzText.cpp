@@ -1,5 +1,6 @@
 #include "render/SfzText.h"
 
+#include "plugin/GermanText.h"
 #include "plugin/MidiNoteMap.h"
 #include "plugin/OutputStage.h"
 #include "plugin/SoundLibrary.h"
@@ -15,7 +16,7 @@ namespace
 constexpr int kVelocityPointsPerLine = 8;
 constexpr int kShared = 100; // SFZ group numbers of choke groups with more than two pads
 
-juce::String text(const char* utf8) { return juce::String::fromUTF8(utf8); }
+using german::text;
 
 // The engine chokes only other pads of a group. SFZ's off_by names one group: two pads choke each
 // other exactly, each in its own group; with three or more, the pads share one group, which also

@@ -2,6 +2,7 @@
 // a kit as one-shots with an SFZ file. Messages are one German line each; see --help.
 #include "RenderOptions.h"
 
+#include "plugin/GermanText.h"
 #include "plugin/SoundLibrary.h"
 #include "plugin/TumbaloProcessor.h"
 #include "render/KitExport.h"
@@ -20,7 +21,7 @@ enum Exit
     misuse = 2
 };
 
-juce::String text(const char* utf8) { return juce::String::fromUTF8(utf8); }
+using german::text;
 juce::String quoted(const juce::File& file) { return text("„") + file.getFullPathName() + text("“"); }
 
 int fail(const juce::String& message)
@@ -40,6 +41,14 @@ std::optional<juce::MemoryBlock> readWhole(const juce::File& file, juce::String&
     else
         return data;
     return std::nullopt;
+}
+
+void warnIfClipped(bool clipped)
+{
+    if (clipped)
+        std::fprintf(
+            stderr, "%s\n",
+            text("Achtung: Samples über Vollaussteuerung wurden abgeschnitten; --format f32 behält sie.").toRawUTF8());
 }
 
 // Applies --state and --kit; an empty string when all went well.
@@ -119,10 +128,7 @@ int renderSong(TumbaloProcessor& processor, const RenderOptions& options)
     if (samples < 0 || !writer.commit())
         return fail(quoted(options.output) + text(" ließ sich nicht schreiben; ist genug Platz?"));
 
-    if (writer.clipped())
-        std::fprintf(
-            stderr, "%s\n",
-            text("Achtung: Samples über Vollaussteuerung wurden abgeschnitten; --format f32 behält sie.").toRawUTF8());
+    warnIfClipped(writer.clipped());
     if (!options.quiet)
         std::printf("%s: %.2f s, %.0f Hz, %s\n", options.output.getFullPathName().toRawUTF8(),
                     static_cast<double>(samples) / options.sampleRate, options.sampleRate,
@@ -137,10 +143,7 @@ int exportKit(TumbaloProcessor& processor, const RenderOptions& options)
                                              { options.sampleRate, options.format, options.withRoom });
     if (!result.written)
         return fail(result.problem);
-    if (result.clipped)
-        std::fprintf(
-            stderr, "%s\n",
-            text("Achtung: Samples über Vollaussteuerung wurden abgeschnitten; --format f32 behält sie.").toRawUTF8());
+    warnIfClipped(result.clipped);
     if (!options.quiet)
         std::printf("%s\n", (text("Kit „") + kit.name + text("“: 12 Pads und „") + kitexport::sfzFileName(kit.name)
                              + text("“ in ") + quoted(options.exportFolder))

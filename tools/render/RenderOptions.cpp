@@ -1,11 +1,12 @@
 #include "RenderOptions.h"
 
 #include "dsp/PadCatalogue.h"
+#include "plugin/GermanText.h"
 #include "render/SongRender.h"
 
 namespace
 {
-juce::String text(const char* utf8) { return juce::String::fromUTF8(utf8); }
+using german::text;
 
 juce::File fileAt(const juce::String& path) { return juce::File::getCurrentWorkingDirectory().getChildFile(path); }
 
