@@ -79,7 +79,7 @@ TumbaloEditor::TumbaloEditor(TumbaloProcessor& p)
         frames.push_back({ panel.bounds, text(panel.title), panel.colour });
     content.setPanels(std::move(frames));
 
-    const juce::URL website(TUMBALO_WEBSITE_URL);
+    const juce::URL website(JucePlugin_ManufacturerWebsite);
     websiteButton.setURL(website);
     websiteButton.setTooltip(website.getDomain());
     websiteButton.setTitle("Orvani Soft Website");

@@ -63,6 +63,17 @@ void TumbaloProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
     masterGain.setCurrentAndTargetValue(outputstage::gainFactor(gainValue->load()));
     keyboardState.reset();
     updateParameters();
+    announceValuesToLv2Host(); // the LV2 wrapper prepares once, on instantiation
+}
+
+void TumbaloProcessor::announceValuesToLv2Host()
+{
+    // An LV2 host learns values only from the plug-in's messages, and the framework's wrapper sends
+    // one when told a value changed: so all are told whenever the host cannot know them.
+    if (wrapperType != wrapperType_LV2)
+        return;
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners(parameter->getValue());
 }
 
 void TumbaloProcessor::updateParameters()
@@ -173,6 +184,7 @@ void TumbaloProcessor::setCurrentProgram(int index)
 {
     loadKit(index);
     editHistory.forget();
+    announceValuesToLv2Host();
 }
 
 void TumbaloProcessor::loadKit(int kit)
@@ -227,5 +239,6 @@ bool TumbaloProcessor::restoreState(const void* data, int sizeInBytes)
         return false;
     kitOrigin.restored();
     editHistory.forget();
+    announceValuesToLv2Host();
     return true;
 }

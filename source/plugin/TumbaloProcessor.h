@@ -80,6 +80,8 @@ public:
 
 private:
     void renderSegment(float* left, float* right, float* room, int from, int to);
+    // Tells an LV2 host every parameter's value (other formats ask the plug-in themselves).
+    void announceValuesToLv2Host();
 
     juce::AudioProcessorValueTreeState parameters;
     PadParameters padParameters;

@@ -172,6 +172,28 @@ std::pair<std::vector<float>, std::vector<float>> LilvHost::Instance::run(const 
     out->atom.size = static_cast<std::uint32_t>(outBuffer.size() * sizeof(std::uint64_t) - sizeof(LV2_Atom));
 
     lilv_instance_run(instance, static_cast<std::uint32_t>(frames));
+    readAnnouncements();
     return { std::vector<float>(left.begin(), left.begin() + frames),
              std::vector<float>(right.begin(), right.begin() + frames) };
+}
+
+void LilvHost::Instance::readAnnouncements()
+{
+    announcedValues.clear();
+    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(outBuffer.data());
+    const LV2_URID object = host.map(LV2_ATOM__Object), set = host.map(LV2_PATCH__Set);
+    const LV2_URID urid = host.map(LV2_ATOM__URID), floatType = host.map(LV2_ATOM__Float);
+    LV2_ATOM_SEQUENCE_FOREACH(sequence, event)
+    {
+        if (event->body.type != object)
+            continue;
+        const auto* body = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
+        if (body->body.otype != set)
+            continue;
+        const LV2_Atom *property = nullptr, *value = nullptr;
+        lv2_atom_object_get(body, host.map(LV2_PATCH__property), &property, host.map(LV2_PATCH__value), &value, 0);
+        if (property != nullptr && value != nullptr && property->type == urid && value->type == floatType)
+            announcedValues[host.unmap(reinterpret_cast<const LV2_Atom_URID*>(property)->body)] =
+                reinterpret_cast<const LV2_Atom_Float*>(value)->body;
+    }
 }

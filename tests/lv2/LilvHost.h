@@ -9,6 +9,7 @@
 #include <lv2/urid/urid.h>
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,16 +49,21 @@ public:
         };
         // Runs one block with the events and returns the left and right output.
         std::pair<std::vector<float>, std::vector<float>> run(const std::vector<Event>& events, int frames);
+        // The values the plug-in announced (patch:Set on its output) in the last run, by property URI.
+        const std::map<std::string, float>& announced() const { return announcedValues; }
 
         LilvInstance* lilv() const { return instance; }
 
     private:
+        void readAnnouncements();
+
         LilvHost& host;
         const LilvPlugin* plugin;
         LilvInstance* instance = nullptr;
         std::vector<float> left, right;
         float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
         std::vector<std::uint64_t> inBuffer, outBuffer; // 64-bit aligned atom buffers
+        std::map<std::string, float> announcedValues;
         LV2_Atom_Forge forge;
         int audioLeft = -1, audioRight = -1, atomIn = -1, atomOut = -1;
     };

@@ -2,12 +2,18 @@
 // reported, its pads sounding from their General MIDI notes, and its state carried over.
 #include "LilvHost.h"
 
+#include "dsp/FactoryKits.h"
+#include "dsp/PadCatalogue.h"
+#include "dsp/PadParamTable.h"
+#include "plugin/ParameterIds.h"
+
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -40,6 +46,50 @@ std::vector<float> render(LilvHost::Instance& instance, const std::vector<LilvHo
         left.insert(left.end(), out.first.begin(), out.first.end());
     }
     return left;
+}
+// One row per parameter: its URI, the value a fresh plug-in holds and, for a choice, the labels
+// of its codes in order. Built from the sound engine's own tables, not from the bundle.
+struct ParameterRow
+{
+    std::string uri;
+    float value;
+    std::vector<std::string> choices;
+};
+
+std::vector<ParameterRow> parameterTable()
+{
+    std::vector<std::string> pads;
+    for (const auto& pad : drum::kPads)
+        pads.push_back(pad.name);
+    std::vector<ParameterRow> rows = { { kUri + ":" + ids::selectedPad, 0.0f, pads },
+                                       { kUri + ":" + ids::roomSize, 0.45f, {} },
+                                       { kUri + ":" + ids::gain, 0.0f, {} } };
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+        for (const auto& info : drum::kPadParamTable)
+        {
+            ParameterRow row { kUri + ":p" + std::to_string(pad + 1) + "_" + info.id,
+                               drum::fieldValue(drum::factoryPad(0, pad), info.param),
+                               {} };
+            if (info.choices != nullptr)
+                row.choices.assign(info.choices->names, info.choices->names + info.choices->count);
+            rows.push_back(row);
+        }
+    return rows;
+}
+
+// Every announced value against the rows, with `changed` overriding theirs.
+void expectAnnounced(const LilvHost::Instance& instance, const std::map<std::string, float>& changed = {})
+{
+    const auto& announced = instance.announced();
+    const auto rows = parameterTable();
+    EXPECT_EQ(announced.size(), rows.size());
+    for (const auto& row : rows)
+    {
+        const auto it = announced.find(row.uri);
+        ASSERT_NE(it, announced.end()) << row.uri << " not announced";
+        const auto expected = changed.count(row.uri) ? changed.at(row.uri) : row.value;
+        EXPECT_NEAR(it->second, expected, 1.0e-4f * std::max(1.0f, std::fabs(expected))) << row.uri;
+    }
 }
 } // namespace
 
@@ -122,4 +172,82 @@ TEST_F(LilvHostTest, SavedStateRestoredIntoAFreshInstanceSoundsTheSame)
     EXPECT_GT(peak(expected), 0.01f);
     EXPECT_EQ(fromState, expected);
     EXPECT_NE(fromState, defaults) << "the edits must change the sound, or the test shows nothing";
+}
+
+TEST_F(LilvHostTest, ChoiceScalePointsCarryTheCodesTheParameterTakes)
+{
+    ASSERT_NE(plugin, nullptr);
+    LilvWorld* world = host.world();
+    ASSERT_GE(lilv_world_load_resource(world, lilv_plugin_get_uri(plugin)), 0); // the bundle's dsp.ttl
+    LilvNode* scalePoint = lilv_new_uri(world, LV2_CORE__scalePoint);
+    LilvNode* value = lilv_new_uri(world, LILV_NS_RDF "value");
+    LilvNode* label = lilv_new_uri(world, LILV_NS_RDFS "label");
+    LilvNode* minimum = lilv_new_uri(world, LV2_CORE__minimum);
+    LilvNode* maximum = lilv_new_uri(world, LV2_CORE__maximum);
+    int choiceParameters = 0;
+    for (const auto& row : parameterTable())
+    {
+        LilvNode* parameter = lilv_new_uri(world, row.uri.c_str());
+        LilvNodes* points = lilv_world_find_nodes(world, parameter, scalePoint, nullptr);
+        std::map<float, std::string> labelOf;
+        LILV_FOREACH(nodes, i, points)
+        {
+            const LilvNode* point = lilv_nodes_get(points, i);
+            LilvNode* pointValue = lilv_world_get(world, point, value, nullptr);
+            LilvNode* pointLabel = lilv_world_get(world, point, label, nullptr);
+            ASSERT_TRUE(pointValue != nullptr && pointLabel != nullptr) << row.uri;
+            labelOf[lilv_node_as_float(pointValue)] = lilv_node_as_string(pointLabel);
+            lilv_node_free(pointValue);
+            lilv_node_free(pointLabel);
+        }
+        lilv_nodes_free(points);
+
+        // A choice: one point per code, the code as its value and the choice's name as its label,
+        // within the parameter's range; anything else has none.
+        ASSERT_EQ(labelOf.size(), row.choices.size()) << row.uri;
+        if (!row.choices.empty())
+        {
+            ++choiceParameters;
+            LilvNode* low = lilv_world_get(world, parameter, minimum, nullptr);
+            LilvNode* high = lilv_world_get(world, parameter, maximum, nullptr);
+            ASSERT_TRUE(low != nullptr && high != nullptr) << row.uri;
+            EXPECT_EQ(lilv_node_as_float(low), 0.0f) << row.uri;
+            EXPECT_EQ(lilv_node_as_float(high), static_cast<float>(row.choices.size() - 1)) << row.uri;
+            lilv_node_free(low);
+            lilv_node_free(high);
+            for (std::size_t code = 0; code < row.choices.size(); ++code)
+                EXPECT_EQ(labelOf[static_cast<float>(code)], row.choices[code]) << row.uri << " code " << code;
+        }
+        lilv_node_free(parameter);
+    }
+    EXPECT_EQ(choiceParameters, 61);
+    for (LilvNode* node : { scalePoint, value, label, minimum, maximum })
+        lilv_node_free(node);
+}
+
+TEST_F(LilvHostTest, AnnouncesEveryValueWhenInstantiatedAndAfterARestore)
+{
+    ASSERT_NE(plugin, nullptr);
+    LilvHost::Instance fresh(host, plugin);
+    fresh.run({}, LilvHost::kMaxBlock);
+    expectAnnounced(fresh);
+    fresh.run({}, LilvHost::kMaxBlock);
+    EXPECT_TRUE(fresh.announced().empty()) << "told once, not on every block";
+
+    // A state with edits, restored into another instance that has run already.
+    const std::map<std::string, float> edits = {
+        { kUri + ":p1_pitch", 61.5f }, { kUri + ":p7_wave1", 2.0f }, { kUri + ":pad", 4.0f }, { kUri + ":gain", -6.0f }
+    };
+    std::vector<LilvHost::Instance::Event> events;
+    for (const auto& [uri, v] : edits)
+        events.push_back({ 0, {}, uri, v });
+    LilvHost::Instance edited(host, plugin);
+    edited.run(events, LilvHost::kMaxBlock);
+    LilvState* state = lilv_state_new_from_instance(plugin, edited.lilv(), host.uridMap(), nullptr, nullptr, nullptr,
+                                                    nullptr, nullptr, nullptr, LV2_STATE_IS_POD, host.features());
+    ASSERT_NE(state, nullptr);
+    lilv_state_restore(state, fresh.lilv(), nullptr, nullptr, 0, host.features());
+    lilv_state_free(state);
+    fresh.run({}, LilvHost::kMaxBlock);
+    expectAnnounced(fresh, edits);
 }

@@ -1,0 +1,115 @@
+// Corrects the framework's generated dsp.ttl of the LV2 bundle in place, after every build:
+// - a choice parameter's scale points carry its plain values (0, 1, 2 ... between its minimum and
+//   maximum) rather than 0..1 fractions, which hosts would set as values;
+// - the project names its homepage, and an empty maintainer mailbox (<>, which reads as the
+//   bundle's own address) is left out.
+// Running it twice changes nothing more. Usage: fix_lv2_turtle DSP_TTL WEBSITE
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The number after `key` in `block` (as "lv2:minimum 0 ;"), or NAN.
+double numberAfter(const std::string& block, const std::string& key)
+{
+    const auto at = block.find(key);
+    return at == std::string::npos ? NAN : std::strtod(block.c_str() + at + key.size(), nullptr);
+}
+
+std::string plainText(double value)
+{
+    char text[32];
+    if (std::fabs(value - std::round(value)) < 1.0e-4)
+        std::snprintf(text, sizeof text, "%.0f", std::round(value));
+    else
+        std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+// One parameter's statements: its scale points' values from fractions to plain values.
+std::string fixScalePoints(std::string block)
+{
+    const std::string valueKey = "rdf:value ";
+    const double minimum = numberAfter(block, "lv2:minimum ");
+    const double maximum = numberAfter(block, "lv2:maximum ");
+    if (block.find("lv2:scalePoint") == std::string::npos || std::isnan(minimum) || std::isnan(maximum))
+        return block;
+
+    std::vector<std::size_t> places;
+    for (auto at = block.find(valueKey); at != std::string::npos; at = block.find(valueKey, at + 1))
+        places.push_back(at + valueKey.size());
+    // Already plain: some value lies outside 0..1 (ranges within 0..1 read the same either way).
+    for (const auto place : places)
+    {
+        const double value = std::strtod(block.c_str() + place, nullptr);
+        if (value < 0.0 || value > 1.0)
+            return block;
+    }
+    for (auto it = places.rbegin(); it != places.rend(); ++it)
+    {
+        char* end = nullptr;
+        const double fraction = std::strtod(block.c_str() + *it, &end);
+        const auto length = static_cast<std::size_t>(end - (block.c_str() + *it));
+        block.replace(*it, length, plainText(minimum + fraction * (maximum - minimum)));
+    }
+    return block;
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: fix_lv2_turtle DSP_TTL WEBSITE\n");
+        return 2;
+    }
+    const std::string path = argv[1], website = argv[2];
+    std::ifstream in(path);
+    if (!in)
+    {
+        std::fprintf(stderr, "fix_lv2_turtle: cannot read %s\n", path.c_str());
+        return 1;
+    }
+    std::stringstream whole;
+    whole << in.rdbuf();
+    const std::string text = whole.str();
+
+    // Statements end with " ." and a blank line; each is fixed on its own.
+    std::string fixed;
+    std::size_t start = 0;
+    while (start < text.size())
+    {
+        auto end = text.find(".\n\n", start);
+        end = end == std::string::npos ? text.size() : end + 3;
+        fixed += fixScalePoints(text.substr(start, end - start));
+        start = end;
+    }
+
+    replaceAll(fixed, "\t\tfoaf:mbox <> ;\n", "");
+    const std::string homepage = "\tdoap:homepage <" + website + "> ;\n";
+    if (fixed.find("doap:homepage") == std::string::npos)
+    {
+        const auto name = fixed.find("\tdoap:name ");
+        if (name != std::string::npos)
+            fixed.insert(fixed.find('\n', name) + 1, homepage);
+    }
+
+    std::ofstream out(path, std::ios::trunc);
+    out << fixed;
+    if (!out.flush())
+    {
+        std::fprintf(stderr, "fix_lv2_turtle: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    return 0;
+}
