@@ -13,6 +13,7 @@ packages=(
     lilv-utils lv2-dev sordi serdi liblilv-dev     # LV2 validation and the offline LV2 test host
     xvfb xauth imagemagick                         # the standalone app on a real X server, screenshots
     fonts-dejavu-core fontconfig-config  # JUCE needs a font it can find, even headless
+    ardour                               # a real DAW for the outside-in test, run headless
 )
 
 missing=()

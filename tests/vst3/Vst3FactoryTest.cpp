@@ -19,7 +19,7 @@ TEST(Vst3Factory, NamesTheCompanyAndItsWebsite)
     ASSERT_NE(module, nullptr) << dlerror();
     using Entry = bool (*)(void*);
     using Exit = bool (*)();
-    using Factory = Steinberg::IPluginFactory* (*)();
+    using Factory = Steinberg::IPluginFactory* (*) ();
     const auto entry = reinterpret_cast<Entry>(dlsym(module, "ModuleEntry"));
     const auto exit = reinterpret_cast<Exit>(dlsym(module, "ModuleExit"));
     const auto factoryOf = reinterpret_cast<Factory>(dlsym(module, "GetPluginFactory"));

@@ -1,0 +1,126 @@
+// The built LV2 and VST3 in a real DAW: Ardour loads each on a MIDI track, plays a region of drum
+// notes and exports the session; the export must be what the plug-in renders for the same notes.
+#include "render/SmfBytes.h"
+
+#include "dsp/PadCatalogue.h"
+#include "plugin/TumbaloProcessor.h"
+#include "render/MidiSong.h"
+#include "render/SongRender.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+constexpr double kRate = 48000.0;      // the session's rate
+constexpr int kSessionSamples = 96000; // two seconds: the session range
+constexpr int kBeats = 4;              // the region, at Ardour's default 120 BPM
+
+// Notes from a quarter second on: Ardour fades its output in when the transport starts.
+std::vector<std::uint8_t> drumNotes()
+{
+    // Each note lasts a sixteenth, as a drum region written in a DAW would have it.
+    SmfTrack track;
+    track.event(240, { 0x99, 36, 127 })
+        .event(120, { 0x89, 36, 0 })
+        .event(120, { 0x99, 38, 100 })
+        .event(120, { 0x89, 38, 0 })
+        .event(0, { 0x99, 42, 90 })
+        .event(120, { 0x89, 42, 0 })
+        .event(0, { 0x99, 42, 60 })
+        .event(120, { 0x89, 42, 0 })
+        .event(120, { 0x99, 36, 110 })
+        .event(0, { 0x99, 46, 80 })
+        .event(120, { 0x89, 36, 0 })
+        .event(0, { 0x89, 46, 0 })
+        .event(120, { 0x99, 49, 127 })
+        .event(120, { 0x89, 49, 0 })
+        .end(360);
+    return smfFile(0, 480, { track });
+}
+
+struct Case
+{
+    const char* format;
+    const char* bundle;
+    const char* plugin;
+    int parameters; // VST3: ours and the wrapper's bypass switch
+};
+
+juce::AudioBuffer<float> readWav(const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(file.createInputStream().release(), true));
+    juce::AudioBuffer<float> audio;
+    if (reader == nullptr || reader->sampleRate != kRate || reader->numChannels != 2)
+        return audio;
+    audio.setSize(2, static_cast<int>(reader->lengthInSamples));
+    reader->read(&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
+}
+
+// What the plug-in outputs for the file, as the command-line renderer makes it.
+juce::AudioBuffer<float> ownRender(const std::vector<std::uint8_t>& file)
+{
+    const auto reading = midisong::read(file.data(), file.size());
+    juce::AudioBuffer<float> audio(2, 0);
+    if (!reading.song)
+        return audio;
+    TumbaloProcessor processor;
+    songrender::render(processor, *reading.song, { kRate, 512, 1.0 }, [&](const float* l, const float* r, int n) {
+        const int at = audio.getNumSamples();
+        audio.setSize(2, at + n, true);
+        audio.copyFrom(0, at, l, n);
+        audio.copyFrom(1, at, r, n);
+        return true;
+    });
+    return audio;
+}
+} // namespace
+
+TEST(Ardour, PlaysARegionThroughEachFormatAsThePluginRendersIt)
+{
+    const auto notes = drumNotes();
+    const auto expected = ownRender(notes);
+    ASSERT_GE(expected.getNumSamples(), kSessionSamples);
+
+    const Case cases[] = { { "lv2", TUMBALO_LV2_BUNDLE, TUMBALO_LV2_URI, 339 },
+                           { "vst3", TUMBALO_VST3_BUNDLE, "Tumbalo Oase", 340 } };
+    for (const auto& c : cases)
+    {
+        const juce::TemporaryFile folder;
+        const auto out = folder.getFile();
+        ASSERT_TRUE(out.createDirectory());
+        const auto midi = out.getChildFile("drums.mid");
+        ASSERT_TRUE(midi.replaceWithData(notes.data(), notes.size()));
+
+        juce::StringArray command { TUMBALO_ARDOUR_ROUNDTRIP,      c.format, c.bundle, c.plugin, midi.getFullPathName(),
+                                    juce::String(kBeats),          juce::String(kSessionSamples), out.getFullPathName() };
+        for (const auto* kit : drum::kKitNames)
+            command.add(juce::String::fromUTF8(kit));
+        juce::ChildProcess ardour;
+        ASSERT_TRUE(ardour.start(command));
+        const auto log = ardour.readAllProcessOutput();
+        ASSERT_EQ(ardour.getExitCode(), 0u) << c.format << ":\n" << log;
+
+        // What Ardour sees: every parameter and the five kits as presets.
+        juce::StringArray report;
+        report.addLines(out.getChildFile("report.txt").loadFileAsString());
+        EXPECT_TRUE(report.contains("parameters " + juce::String(c.parameters))) << c.format << ": " << report.joinIntoString("; ");
+        for (const auto* kit : drum::kKitNames)
+            EXPECT_TRUE(report.contains("preset " + juce::String::fromUTF8(kit))) << c.format << ": " << kit;
+
+        const auto exported = readWav(out.getChildFile("export.wav"));
+        ASSERT_EQ(exported.getNumSamples(), kSessionSamples) << c.format;
+        int differences = 0, first = -1;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < kSessionSamples; ++i)
+                if (exported.getSample(channel, i) != expected.getSample(channel, i))
+                {
+                    ++differences;
+                    first = first < 0 ? i : std::min(first, i);
+                }
+        EXPECT_EQ(differences, 0) << c.format << ": first at sample " << first;
+        out.deleteRecursively();
+    }
+}

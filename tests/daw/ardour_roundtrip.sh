@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Plays a MIDI file through the built plug-in in Ardour, headless, and exports the session.
+# Usage: ardour_roundtrip.sh lv2|vst3 BUNDLE PLUGIN MIDIFILE BEATS SAMPLES OUTDIR [PRESET...]
+# Writes OUTDIR/export.wav (32-bit float, the session range from the master bus) and
+# OUTDIR/report.txt (what Ardour saw: "parameters N", "preset NAME" lines).
+set -euo pipefail
+format="$1" bundle="$2" plugin="$3" midi="$4" beats="$5" samples="$6" out="$7"
+shift 7 # the preset names to look for
+here="$(cd "$(dirname "$0")" && pwd)"
+
+# Ardour keeps its settings, caches and plug-in lists in the home folder: each run gets its own,
+# with the bundle on Ardour's usual search path, and leaves nothing behind.
+home="$out/home"
+rm -rf "$home"
+mkdir -p "$home/.lv2" "$home/.vst3"
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share"
+ln -s "$bundle" "$home/.$format/"
+
+if [ "$format" = vst3 ]; then
+    # Ardour's Lua reads its VST3 cache only; its scanner writes it.
+    scanner="$(dpkg -L ardour | grep '/ardour-vst3-scanner$')"
+    LD_LIBRARY_PATH="$(dirname "$scanner")" "$scanner" -f "$home/.vst3/$(basename "$bundle")" > "$out/scan.log" 2>&1
+fi
+
+# Making the track aborts now and then ("Port already exists"): once more in a fresh folder.
+for attempt in 1 2; do
+    session="$out/session$attempt"
+    rm -rf "$session"
+    if timeout 300 ardour7-lua "$here/ardour_session.lua" "$session" drums "$format" "$plugin" "$midi" "$beats" "$samples" "$@" \
+        > "$out/session$attempt.log" 2>&1; then
+        break
+    fi
+    [ "$attempt" = 2 ] && { cat "$out/session$attempt.log" >&2; exit 1; }
+done
+grep -E '^(parameters|preset) ' "$out/session$attempt.log" > "$out/report.txt"
+
+timeout 300 ardour7-export -b float -o "$out/export.wav" "$session" drums > "$out/export.log" 2>&1 ||
+    { cat "$out/export.log" >&2; exit 1; }
