@@ -17,11 +17,13 @@ found="$(printf '%s\n' "$report" | awk '
     message != "" { line++; gsub(/^[ \t]+/, ""); if (line == 2) { print message " | " $0; message = "" } }
 ' | sed -E 's#<[^>]*tumbalo-oase:([A-Za-z]+)>#:\1#; s#[^ ]*tumbalo-oase:([A-Za-z]+)$#:\1#' | sort | uniq -c | sed -E 's/^ +//')"
 
-# What JUCE 7.0.5 writes for this plug-in, by kind: doap properties on the plug-in, the UI's
+# What JUCE 7.0.5 writes for this plug-in, by kind: doap properties on the plug-in (and the
+# homepage our build step adds beside them, as plug-ins commonly name it), the UI's
 # options interface listed as a feature and noUserResize as extension data, an undefined :Program property per program (5 kits), and
 # port-only properties on parameters: a group on each of the 336 pad parameters and an
 # enumeration property on each of the 61 choice parameters.
-expected="1 Subject not in domain <http://usefulinc.com/ns/doap#Project> | http://usefulinc.com/ns/doap#maintainer
+expected="1 Subject not in domain <http://usefulinc.com/ns/doap#Project> | http://usefulinc.com/ns/doap#homepage
+1 Subject not in domain <http://usefulinc.com/ns/doap#Project> | http://usefulinc.com/ns/doap#maintainer
 1 Subject not in domain <http://usefulinc.com/ns/doap#Project> | http://usefulinc.com/ns/doap#release
 5 Property :Program has no label | :Program
 5 Use of undefined property | :Program
