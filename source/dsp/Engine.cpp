@@ -73,4 +73,11 @@ void Engine::prepare(float sampleRate)
         voice.updateCoefficients();
     }
 }
+bool Engine::isSounding() const
+{
+    for (const Voice& voice : voices)
+        if (voice.active)
+            return true;
+    return false;
+}
 } // namespace drum

@@ -32,6 +32,9 @@ public:
 
     void allSoundOff();
 
+    // Some voice is sounding.
+    bool isSounding() const;
+
     // Silences every voice and sets the rate it runs at; rates below 8 kHz run at 8 kHz.
     void prepare(float sampleRate);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/RoomReverb.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
@@ -8,6 +10,10 @@
 // and the soft clip. The exports use the same room and tell samplers the same level.
 namespace outputstage
 {
+// A room tail ends once everything the room holds is below this (-140 dBFS, which keeps what the
+// end takes from the output below -120 dBFS); the output is then exactly zero until the next strike.
+constexpr float kRoomFloor = 1.0e-7f;
+
 constexpr double kGainRampSeconds = 0.02;
 constexpr float kHeadroom = 0.6f; // the soft clip starts well below full scale
 
@@ -28,7 +34,7 @@ inline juce::Reverb::Parameters roomSettings(float roomSize)
 }
 
 // Sets a reverb up for a fresh run at `sampleRate`, as the processor does when it is prepared.
-inline void prepareRoom(juce::Reverb& reverb, double sampleRate, float roomSize)
+inline void prepareRoom(RoomReverb& reverb, double sampleRate, float roomSize)
 {
     reverb.setSampleRate(sampleRate);
     reverb.reset();

@@ -52,7 +52,7 @@ juce::AudioProcessorEditor* TumbaloProcessor::createEditor() { return new Tumbal
 void TumbaloProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
     engine.prepare(static_cast<float>(sampleRate));
-    outputstage::prepareRoom(reverb, sampleRate, roomSizeValue->load());
+    room.prepare(sampleRate, roomSizeValue->load());
     lastRoomSize = roomSizeValue->load();
 
     const int roomSamples = std::max(samplesPerBlock, 1);
@@ -85,7 +85,7 @@ void TumbaloProcessor::updateParameters()
     if (!approximatelyEqual(roomSize, lastRoomSize))
     {
         lastRoomSize = roomSize;
-        reverb.setParameters(outputstage::roomSettings(roomSize));
+        room.setRoomSize(roomSize);
     }
 
     const float target = outputstage::gainFactor(gainValue->load());
@@ -93,10 +93,10 @@ void TumbaloProcessor::updateParameters()
         masterGain.setTargetValue(target);
 }
 
-void TumbaloProcessor::renderSegment(float* left, float* right, float* room, int from, int to)
+void TumbaloProcessor::renderSegment(float* left, float* right, float* send, int from, int to)
 {
     if (to > from)
-        engine.render(left + from, right + from, room + from, to - from);
+        engine.render(left + from, right + from, send + from, to - from);
 }
 
 void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -124,14 +124,15 @@ void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     }
     float* left = buffer.getWritePointer(0);
     float* right = channels >= 2 ? buffer.getWritePointer(1) : roomBuffer.getWritePointer(1);
-    float* room = roomBuffer.getWritePointer(0);
+    float* send = roomBuffer.getWritePointer(0);
 
     // Render up to each event, so every strike starts at its own sample.
+    bool voicesRan = engine.isSounding();
     int rendered = 0;
     for (const auto event : midi)
     {
         const int position = juce::jlimit(0, n, event.samplePosition);
-        renderSegment(left, right, room, rendered, position);
+        renderSegment(left, right, send, rendered, position);
         rendered = std::max(rendered, position);
 
         const auto message = event.getMessage();
@@ -143,6 +144,7 @@ void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
             const float velocity = static_cast<float>(message.getVelocity()) / 127.0f;
             engine.trigger(strike.pad, velocity, strike.pitchRatio);
             padActivity.recordStrike(strike.pad, velocity);
+            voicesRan = true;
         }
         else if (message.isController()
                  && (message.getControllerNumber() == 120 || message.getControllerNumber() == 121))
@@ -150,7 +152,16 @@ void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
             engine.allSoundOff(); // all sound off, reset all controllers
         }
     }
-    renderSegment(left, right, room, rendered, n);
+    renderSegment(left, right, send, rendered, n);
+
+    // Nothing sounded, the room is empty and nothing glides: every step below would give exactly
+    // the zeros the output was cleared to.
+    if (!voicesRan && room.isSilent() && !masterGain.isSmoothing())
+    {
+        room.skip(n);
+        midi.clear();
+        return;
+    }
 
     if (channels == 1)
         for (int i = 0; i < n; ++i)
@@ -160,8 +171,7 @@ void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     roomBuffer.copyFrom(1, 0, roomBuffer, 0, 0, n);
     float* roomLeft = roomBuffer.getWritePointer(0);
     float* roomRight = roomBuffer.getWritePointer(1);
-    if (n > 0)
-        reverb.processStereo(roomLeft, roomRight, n);
+    room.process(roomLeft, roomRight, n);
 
     for (int i = 0; i < n; ++i)
     {

@@ -7,11 +7,12 @@
 #include "plugin/PadActivity.h"
 #include "plugin/PadParameters.h"
 #include "plugin/PadSelection.h"
+#include "plugin/Room.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The plug-in: owns the parameters, the drum engine, the shared room and the keyboard state the
-// editor plays into. The audio thread alone touches the engine, reverb, room buffer and gain
+// editor plays into. The audio thread alone touches the engine, room, room buffer and gain
 // smoother; parameters, pad activity and the keyboard state are what the threads share.
 class TumbaloProcessor : public juce::AudioProcessor
 {
@@ -70,16 +71,16 @@ public:
     EditHistory& getEditHistory() noexcept { return editHistory; }
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
 
-    // Copies every parameter into the engine, the reverb and the gain target. Audio thread only;
+    // Copies every parameter into the engine, the room and the gain target. Audio thread only;
     // processBlock does it first.
     void updateParameters();
 
     // What the audio thread owns, for inspection while no block runs.
     const drum::Engine& getEngine() const noexcept { return engine; }
-    juce::Reverb::Parameters getRoomSettings() const { return reverb.getParameters(); }
+    juce::Reverb::Parameters getRoomSettings() const { return room.getParameters(); }
 
 private:
-    void renderSegment(float* left, float* right, float* room, int from, int to);
+    void renderSegment(float* left, float* right, float* send, int from, int to);
     // Tells an LV2 host every parameter's value (other formats ask the plug-in themselves).
     void announceValuesToLv2Host();
 
@@ -96,7 +97,7 @@ private:
     std::atomic<float>* gainValue = nullptr;
 
     drum::Engine engine;
-    juce::Reverb reverb;
+    Room room;
     juce::AudioBuffer<float> roomBuffer;
     float lastRoomSize = -1.0f;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> masterGain;

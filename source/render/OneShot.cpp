@@ -19,7 +19,7 @@ constexpr double kMaxVoiceSeconds = 13.0;
 // where the sound ends: after the last sample above the quiet level, or at the voice's end.
 long long addRoom(std::vector<float>& left, std::vector<float>& right, std::vector<float>& send, const Setup& setup)
 {
-    juce::Reverb reverb;
+    RoomReverb reverb;
     outputstage::prepareRoom(reverb, setup.sampleRate, setup.roomSize);
 
     const auto voiceLength = static_cast<long long>(left.size());

@@ -94,8 +94,14 @@ TEST(Ardour, PlaysARegionThroughEachFormatAsThePluginRendersIt)
         const auto midi = out.getChildFile("drums.mid");
         ASSERT_TRUE(midi.replaceWithData(notes.data(), notes.size()));
 
-        juce::StringArray command { TUMBALO_ARDOUR_ROUNDTRIP,      c.format, c.bundle, c.plugin, midi.getFullPathName(),
-                                    juce::String(kBeats),          juce::String(kSessionSamples), out.getFullPathName() };
+        juce::StringArray command { TUMBALO_ARDOUR_ROUNDTRIP,
+                                    c.format,
+                                    c.bundle,
+                                    c.plugin,
+                                    midi.getFullPathName(),
+                                    juce::String(kBeats),
+                                    juce::String(kSessionSamples),
+                                    out.getFullPathName() };
         for (const auto* kit : drum::kKitNames)
             command.add(juce::String::fromUTF8(kit));
         juce::ChildProcess ardour;
@@ -106,7 +112,8 @@ TEST(Ardour, PlaysARegionThroughEachFormatAsThePluginRendersIt)
         // What Ardour sees: every parameter and the five kits as presets.
         juce::StringArray report;
         report.addLines(out.getChildFile("report.txt").loadFileAsString());
-        EXPECT_TRUE(report.contains("parameters " + juce::String(c.parameters))) << c.format << ": " << report.joinIntoString("; ");
+        EXPECT_TRUE(report.contains("parameters " + juce::String(c.parameters)))
+            << c.format << ": " << report.joinIntoString("; ");
         for (const auto* kit : drum::kKitNames)
             EXPECT_TRUE(report.contains("preset " + juce::String::fromUTF8(kit))) << c.format << ": " << kit;
 

@@ -1,0 +1,81 @@
+// The whole processor per block of 512 at 48 kHz, in the states a session spends most time in.
+// Idle is compared with a silent block whose room still rings: that is what every silent block
+// cost before tails ended.
+#include "plugin/OutputStage.h"
+#include "plugin/TumbaloProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+
+struct Session
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    TumbaloProcessor processor;
+    juce::AudioBuffer<float> buffer { 2, kBlock };
+    juce::MidiBuffer midi;
+
+    Session() { processor.prepareToPlay(kRate, kBlock); }
+    void block() { processor.processBlock(buffer, midi); }
+    void strike(int note)
+    {
+        midi.addEvent(juce::MidiMessage::noteOn(10, note, static_cast<juce::uint8>(127)), 0);
+        block();
+        midi.clear();
+    }
+};
+
+void idle(benchmark::State& state)
+{
+    Session session;
+    session.strike(38);
+    for (int i = 0; i < 2000; ++i) // until the strike and its room have ended
+        session.block();
+    for (auto _ : state)
+        session.block();
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
+void silentWithRingingRoom(benchmark::State& state)
+{
+    Session session;
+    session.processor.getParameterState().getParameter("roomSize")->setValueNotifyingHost(1.0f);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        session.strike(38); // the room rings on after the voice; the timed blocks have no voice
+        for (int i = 0; i < 100; ++i)
+            session.block();
+        state.ResumeTiming();
+        for (int i = 0; i < 16; ++i)
+            session.block();
+    }
+    state.SetItemsProcessed(state.iterations() * 16 * kBlock);
+}
+// The room alone, the framework's reverb against its transcription, on a quiet tail.
+template <typename Room>
+void room(benchmark::State& state)
+{
+    Room reverb;
+    reverb.setSampleRate(kRate);
+    reverb.reset();
+    reverb.setParameters(outputstage::roomSettings(1.0f));
+    std::vector<float> left(kBlock, 0.0f), right(kBlock, 0.0f);
+    left[0] = right[0] = 1.0f;
+    for (auto _ : state)
+    {
+        reverb.processStereo(left.data(), right.data(), kBlock);
+        benchmark::DoNotOptimize(left.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+} // namespace
+
+BENCHMARK(room<juce::Reverb>);
+BENCHMARK(room<RoomReverb>);
+BENCHMARK(idle);
+BENCHMARK(silentWithRingingRoom);
+BENCHMARK_MAIN();
