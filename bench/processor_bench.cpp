@@ -1,10 +1,13 @@
-// The whole processor per block of 512 at 48 kHz, in the states a session spends most time in.
+// The whole processor per block at 48 kHz: in the states a session spends most time in (blocks of
+// 512), and with a full pool of voices in small blocks, where the worst block counts.
 // Idle is compared with a silent block whose room still rings: that is what every silent block
 // cost before tails ended.
 #include "plugin/OutputStage.h"
 #include "plugin/TumbaloProcessor.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace
 {
@@ -72,8 +75,38 @@ void room(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
+// A full pool: 24 voices kept sounding (two strikes of each pad every half second), blocks of 64.
+// Reports the worst block of the run and what share of its real-time budget (64 / 48 kHz) it took.
+void fullPoolWorstBlock(benchmark::State& state)
+{
+    constexpr int kSmallBlock = 64;
+    juce::ScopedJuceInitialiser_GUI juce;
+    TumbaloProcessor processor;
+    processor.prepareToPlay(kRate, kSmallBlock);
+    juce::AudioBuffer<float> buffer(2, kSmallBlock);
+    const int notes[] = { 36, 37, 38, 39, 40, 41, 42, 45, 46, 48, 49, 56 };
+    double worst = 0.0;
+    long blocks = 0;
+    for (auto _ : state)
+    {
+        juce::MidiBuffer midi;
+        if (blocks % 375 == 0) // every half second
+            for (int round = 0; round < 2; ++round)
+                for (const int note : notes)
+                    midi.addEvent(juce::MidiMessage::noteOn(10, note, static_cast<juce::uint8>(127)), round);
+        const auto start = std::chrono::steady_clock::now();
+        processor.processBlock(buffer, midi);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        worst = std::max(worst, took.count());
+        ++blocks;
+    }
+    state.counters["worst_block_us"] = worst * 1.0e6;
+    state.counters["worst_share_of_budget"] = worst / (kSmallBlock / kRate);
+    state.SetItemsProcessed(state.iterations() * kSmallBlock);
+}
 } // namespace
 
+BENCHMARK(fullPoolWorstBlock)->Iterations(75000); // 100 s of audio
 BENCHMARK(room<juce::Reverb>);
 BENCHMARK(room<RoomReverb>);
 BENCHMARK(idle);

@@ -91,7 +91,7 @@ TEST(RoomTail, EndsOnceTheRoomHoldsNothingAboveTheFloorAndChangesNothingAbove120
     TumbaloProcessor processor;
     processor.prepareToPlay(48000.0, 512);
     setParameter(processor, "roomSize", 1.0f); // the longest tail
-    play(processor, 1);                       // the room's settings glide to their place
+    play(processor, 1);                        // the room's settings glide to their place
     const auto output = play(processor, kBlocks, 38);
 
     // The same, uncut: the engine, the room set up as the processor sets it up, and the output
