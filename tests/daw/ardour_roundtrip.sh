@@ -22,15 +22,15 @@ if [ "$format" = vst3 ]; then
     LD_LIBRARY_PATH="$(dirname "$scanner")" "$scanner" -f "$home/.vst3/$(basename "$bundle")" > "$out/scan.log" 2>&1
 fi
 
-# Making the track aborts now and then ("Port already exists"): once more in a fresh folder.
-for attempt in 1 2; do
+# Making the track aborts about one run in ten ("Port already exists"): again in a fresh folder.
+for attempt in 1 2 3; do
     session="$out/session$attempt"
     rm -rf "$session"
     if timeout 300 ardour7-lua "$here/ardour_session.lua" "$session" drums "$format" "$plugin" "$midi" "$beats" "$samples" "$@" \
         > "$out/session$attempt.log" 2>&1; then
         break
     fi
-    [ "$attempt" = 2 ] && { cat "$out/session$attempt.log" >&2; exit 1; }
+    [ "$attempt" = 3 ] && { cat "$out/session$attempt.log" >&2; exit 1; }
 done
 grep -E '^(parameters|preset) ' "$out/session$attempt.log" > "$out/report.txt"
 

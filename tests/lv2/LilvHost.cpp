@@ -44,11 +44,10 @@ LilvHost::~LilvHost() { lilv_world_free(lilvWorld); }
 
 LV2_URID LilvHost::map(const std::string& uri)
 {
-    for (std::size_t i = 0; i < uris.size(); ++i)
-        if (uris[i] == uri)
-            return static_cast<LV2_URID>(i + 1);
+    if (const auto known = urids.find(uri); known != urids.end())
+        return known->second;
     uris.push_back(uri);
-    return static_cast<LV2_URID>(uris.size());
+    return urids[uri] = static_cast<LV2_URID>(uris.size());
 }
 
 LV2_URID LilvHost::mapUri(LV2_URID_Map_Handle handle, const char* uri)

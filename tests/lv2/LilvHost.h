@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class LilvHost
@@ -74,6 +75,7 @@ private:
 
     LilvWorld* lilvWorld = nullptr;
     std::deque<std::string> uris; // URID n is uris[n - 1]; a deque keeps unmapped strings in place
+    std::unordered_map<std::string, LV2_URID> urids;
     LV2_URID_Map mapFeatureData;
     LV2_URID_Unmap unmapFeatureData;
     std::vector<LV2_Options_Option> options;

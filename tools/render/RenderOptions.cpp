@@ -147,7 +147,7 @@ Optionen:
                      Stärke, so lang wie der Klang; dazu „<Kit>.sfz“ mit den Noten nach
                      General MIDI, den Sperrgruppen und der Anschlagdynamik der Pads
   --with-room        beim Export den Raumanteil der Pads mitschreiben (sonst trocken)
-  -q, --quiet        nur Fehler ausgeben
+  -q, --quiet        nur Fehler und Warnungen ausgeben
   -h, --help         diese Hilfe
 
 Ohne --kit und --state klingt das Plug-in wie frisch geladen: Werks-Kit 0, Raum und
