@@ -94,7 +94,9 @@ int main()
     }
     std::printf("CPU seconds per second of audio (48 kHz, blocks of 512, median of %d runs of %d s)\n", kRuns,
                 kSeconds);
-    const std::pair<const char*, Pattern> patterns[] = { { "idle", nullptr }, { "groove", groove }, { "stress", stress } };
+    const std::pair<const char*, Pattern> patterns[] = { { "idle", nullptr },
+                                                         { "groove", groove },
+                                                         { "stress", stress } };
     for (const auto& [name, pattern] : patterns)
     {
         std::vector<double> figures;
