@@ -53,12 +53,8 @@ std::vector<Event> stress(long)
     return notes;
 }
 
-double cpuSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1.0e-9 * static_cast<double>(now.tv_nsec);
-}
+// The process's CPU time so far (host and plug-in together).
+double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // CPU seconds per audio second of one run in a fresh instance.
 double run(LilvHost& host, const LilvPlugin* plugin, const Pattern& pattern)

@@ -421,21 +421,27 @@ void TumbaloEditor::savePad(int pad)
 {
     const SoundLibrary library;
     library.padFolder().createDirectory();
-    fileChooser = std::make_unique<juce::FileChooser>(text("Pad speichern"),
-                                                      library.padFileFor(text(drum::kPads[pad].name)), "*.json");
+    chooseFileToWrite(text("Pad speichern"), library.padFileFor(text(drum::kPads[pad].name)), "json",
+                      [this, pad](const juce::File& file) { savePadFile(pad, file); });
+}
+
+void TumbaloEditor::chooseFileToWrite(const juce::String& title, const juce::File& suggested,
+                                      const juce::String& extension, std::function<void(const juce::File&)> write)
+{
+    fileChooser = std::make_unique<juce::FileChooser>(title, suggested, "*." + extension);
     const auto mode = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                     | juce::FileBrowserComponent::warnAboutOverwriting;
-    fileChooser->launchAsync(mode, [this, pad](const juce::FileChooser& chooser) {
+    fileChooser->launchAsync(mode, [this, extension, write](const juce::FileChooser& chooser) {
         const auto chosen = chooser.getResult();
         if (chosen == juce::File())
             return;
-        // The chooser asked about the name as typed; with ".json" added it may be another file.
-        const auto file = chosen.withFileExtension("json");
+        // The chooser asked about the name as typed; with the extension added it may be another file.
+        const auto file = chosen.withFileExtension(extension);
         if (file == chosen || !file.exists())
-            savePadFile(pad, file);
+            write(file);
         else
-            dialogs.ask(text("Pad überschreiben?"), text("„") + file.getFileName() + text("“ gibt es schon. Ersetzen?"),
-                        "Ersetzen", [this, pad, file] { savePadFile(pad, file); });
+            dialogs.ask(text("Datei ersetzen?"), text("„") + file.getFileName() + text("“ gibt es schon. Ersetzen?"),
+                        "Ersetzen", [write, file] { write(file); });
     });
 }
 
@@ -480,22 +486,8 @@ bool TumbaloEditor::loadPadFile(int pad, const juce::File& file)
 void TumbaloEditor::exportPad(int pad)
 {
     const auto folder = juce::File::getSpecialLocation(juce::File::userMusicDirectory);
-    fileChooser = std::make_unique<juce::FileChooser>(text("Pad als WAV-Datei exportieren"),
-                                                      folder.getChildFile(kitexport::padFileName(pad)), "*.wav");
-    const auto mode = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                    | juce::FileBrowserComponent::warnAboutOverwriting;
-    fileChooser->launchAsync(mode, [this, pad](const juce::FileChooser& chooser) {
-        const auto chosen = chooser.getResult();
-        if (chosen == juce::File())
-            return;
-        // The chooser asked about the name as typed; with ".wav" added it may be another file.
-        const auto file = chosen.withFileExtension("wav");
-        if (file == chosen || !file.exists())
-            startPadExport(pad, file);
-        else
-            dialogs.ask(text("Datei ersetzen?"), text("„") + file.getFileName() + text("“ gibt es schon. Ersetzen?"),
-                        "Ersetzen", [this, pad, file] { startPadExport(pad, file); });
-    });
+    chooseFileToWrite(text("Pad als WAV-Datei exportieren"), folder.getChildFile(kitexport::padFileName(pad)), "wav",
+                      [this, pad](const juce::File& file) { startPadExport(pad, file); });
 }
 
 void TumbaloEditor::exportKit()

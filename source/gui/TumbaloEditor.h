@@ -72,6 +72,9 @@ private:
     void loadPad(int pad);
     void exportPad(int pad);
     void exportKit();
+    // Asks where to write a file with `extension`, and before replacing one; then runs `write`.
+    void chooseFileToWrite(const juce::String& title, const juce::File& suggested, const juce::String& extension,
+                           std::function<void(const juce::File&)> write);
     // The files behind "Pad speichern…" and "Pad laden…"; false where a message was shown instead.
     bool savePadFile(int pad, const juce::File& file);
     bool loadPadFile(int pad, const juce::File& file);
