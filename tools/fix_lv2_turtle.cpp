@@ -2,11 +2,14 @@
 // - a choice parameter's scale points carry its plain values (0, 1, 2 ... between its minimum and
 //   maximum) rather than 0..1 fractions, which hosts would set as values;
 // - the project names its homepage, and an empty maintainer mailbox (<>, which reads as the
-//   bundle's own address) is left out.
+//   bundle's own address) is left out;
+// - with more than one output (the multi-output edition), each output is a stereo group and its
+//   ports are named after it ("Bassdrum L", "Bassdrum R") rather than numbered.
 // Running it twice changes nothing more. Usage: fix_lv2_turtle DSP_TTL WEBSITE
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,6 +67,49 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
 }
+// Text between `open` and the next `close` after `at`, or "".
+std::string between(const std::string& text, std::size_t at, const std::string& open, const std::string& close)
+{
+    const auto start = text.find(open, at);
+    if (start == std::string::npos)
+        return {};
+    const auto end = text.find(close, start + open.size());
+    return end == std::string::npos ? std::string() : text.substr(start + open.size(), end - start - open.size());
+}
+
+void nameOutputPorts(std::string& text)
+{
+    const std::string groupStart = "\nplug:output_group_", groupKind = "\ta pg:OutputGroup ;\n";
+    std::map<std::string, std::string> groupNames; // "output_group_2" -> "Bassdrum"
+    for (auto at = text.find(groupStart); at != std::string::npos; at = text.find(groupStart, at + 1))
+    {
+        const auto symbol = between(text, at, "plug:", "\n");
+        const auto statement = text.substr(at, text.find(" .\n", at) - at);
+        const auto name = between(statement, 0, "lv2:name \"", "\"");
+        if (!symbol.empty() && !name.empty())
+            groupNames[symbol] = name;
+    }
+    if (groupNames.size() < 2)
+        return;
+
+    replaceAll(text, groupKind, "\ta pg:OutputGroup , pg:StereoGroup ;\n");
+
+    const std::string numbered = "lv2:name \"Audio Out ";
+    for (auto at = text.find(numbered); at != std::string::npos; at = text.find(numbered, at + 1))
+    {
+        const auto portEnd = text.find("\t]", at);
+        const auto port = text.substr(at, portEnd == std::string::npos ? std::string::npos : portEnd - at);
+        const auto group = groupNames.find(between(port, 0, "pg:group plug:", " ;"));
+        if (group == groupNames.end())
+            continue;
+        const bool left = port.find("port-groups#left>") != std::string::npos;
+        const bool right = port.find("port-groups#right>") != std::string::npos;
+        if (left == right)
+            continue;
+        const auto nameEnd = text.find('"', at + numbered.size());
+        text.replace(at, nameEnd + 1 - at, "lv2:name \"" + group->second + (left ? " L\"" : " R\""));
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -96,6 +142,7 @@ int main(int argc, char** argv)
     }
 
     replaceAll(fixed, "\t\tfoaf:mbox <> ;\n", "");
+    nameOutputPorts(fixed);
     const std::string homepage = "\tdoap:homepage <" + website + "> ;\n";
     if (fixed.find("doap:homepage") == std::string::npos)
     {

@@ -7,8 +7,38 @@ namespace
 constexpr float kMinSampleRate = 8000.0f;
 } // namespace
 
+PadOutputs PadOutputs::mixed(float* left, float* right, float* room) noexcept
+{
+    PadOutputs outputs;
+    for (int pad = 0; pad < kNumPads; ++pad)
+    {
+        outputs.left[pad] = left;
+        outputs.right[pad] = right;
+    }
+    outputs.room = room;
+    return outputs;
+}
+
+PadOutputs PadOutputs::from(int offset) const noexcept
+{
+    PadOutputs moved;
+    for (int pad = 0; pad < kNumPads; ++pad)
+    {
+        moved.left[pad] = left[pad] + offset;
+        moved.right[pad] = right[pad] + offset;
+    }
+    moved.room = room + offset;
+    return moved;
+}
+
 void Engine::render(float* left, float* right, float* room, int numSamples)
 {
+    render(PadOutputs::mixed(left, right, room), numSamples);
+}
+
+std::uint32_t Engine::render(const PadOutputs& outputs, int numSamples)
+{
+    std::uint32_t sounded = 0;
     for (Voice& voice : voices)
     {
         if (!voice.active)
@@ -21,8 +51,10 @@ void Engine::render(float* left, float* right, float* room, int numSamples)
             voice.updateCoefficients();
         }
 
-        voice.render(left, right, room, numSamples);
+        sounded |= 1u << voice.pad;
+        voice.render(outputs.left[voice.pad], outputs.right[voice.pad], outputs.room, numSamples);
     }
+    return sounded;
 }
 
 Voice& Engine::chooseVoice()

@@ -13,6 +13,20 @@ namespace drum
 constexpr std::uint32_t kSeedStep = 2654435769u;
 constexpr std::uint32_t kFirstSeed = 3279777354u;
 
+// Where the sounding voices go: each pad's dry sound to its own pair of buffers (any number of
+// pads may share one pair), every pad's room send into one buffer.
+struct PadOutputs
+{
+    float* left[kNumPads] = {};
+    float* right[kNumPads] = {};
+    float* room = nullptr;
+
+    // Every pad into the same pair.
+    static PadOutputs mixed(float* left, float* right, float* room) noexcept;
+    // The same buffers from sample `offset` on.
+    PadOutputs from(int offset) const noexcept;
+};
+
 // The twelve pad records and a pool of 24 voices. Starts voices
 // (with choke groups and stealing) and renders the sounding ones. Audio thread only; no locks,
 // no allocation.
@@ -25,6 +39,9 @@ public:
     // changed, so new settings reach sounding voices once per call. With numSamples < 1 only the
     // refresh happens.
     void render(float* left, float* right, float* room, int numSamples);
+    // As render, each pad into its own pair. Returns the pads that had a voice sounding (bit p for
+    // pad p), whose buffers may have changed.
+    std::uint32_t render(const PadOutputs& outputs, int numSamples);
 
     // Strikes a pad: chokes its group, takes a free voice (or the oldest one) and starts it.
     // A pad index outside 0..11 is ignored.

@@ -11,7 +11,7 @@ juce::Font kerned(float size, int style, float kerning)
 }
 } // namespace
 
-EditorCanvas::EditorCanvas()
+EditorCanvas::EditorCanvas(juce::String titleText) : title(std::move(titleText))
 {
     const juce::String svg = BinaryData::orvanibadge_svg != nullptr && BinaryData::orvanibadge_svgSize > 0
                                ? juce::String::fromUTF8(BinaryData::orvanibadge_svg, BinaryData::orvanibadge_svgSize)
@@ -74,7 +74,6 @@ void EditorCanvas::paintBrand(juce::Graphics& g)
     wordmark.draw(g, { 122.0f, 12.0f, 260.0f, 48.0f });
 
     const auto titleFont = kerned(13.5f, juce::Font::bold, 0.3f);
-    const juce::String title = "TUMBALO OASE";
     const float tw = titleFont.getStringWidthFloat(title);
     const float tx = 122.0f + (330.0f - tw) / 2.0f;
     g.setColour(juce::Colour(0xff2f7fc4));

@@ -10,7 +10,8 @@
 class EditorCanvas : public juce::Component
 {
 public:
-    EditorCanvas();
+    // `title`: the product's name in the title strip.
+    explicit EditorCanvas(juce::String title);
 
     struct Panel
     {
@@ -29,6 +30,7 @@ private:
     void paintBrand(juce::Graphics&);
     void paintPanels(juce::Graphics&);
 
+    const juce::String title;
     std::unique_ptr<juce::Drawable> badge;
     std::vector<Panel> panels;
 

@@ -59,6 +59,7 @@ TumbaloEditor::TumbaloEditor(TumbaloProcessor& p)
     : juce::AudioProcessorEditor(p),
       processorRef(p),
       tooltipWindow(this, 600),
+      content(p.getEdition() == Edition::multiOutput ? text("TUMBALO OASE · MEHRKANAL") : juce::String("TUMBALO OASE")),
       kitBrowser(p),
       wave1Buttons(makeRow(P::wave1)),
       wave2Buttons(makeRow(P::wave2)),

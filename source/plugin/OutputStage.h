@@ -33,11 +33,13 @@ inline juce::Reverb::Parameters roomSettings(float roomSize)
     return settings;
 }
 
-// Sets a reverb up for a fresh run at `sampleRate`, as the processor does when it is prepared.
+// Sets a reverb up for a fresh run at `sampleRate`, as the processor does when it is prepared. The
+// settings go first: setting the rate ends every glide at them, so the run starts with the room's
+// own settings rather than gliding in from wherever the reverb stood before.
 inline void prepareRoom(RoomReverb& reverb, double sampleRate, float roomSize)
 {
+    reverb.setParameters(roomSettings(roomSize));
     reverb.setSampleRate(sampleRate);
     reverb.reset();
-    reverb.setParameters(roomSettings(roomSize));
 }
 } // namespace outputstage

@@ -22,10 +22,30 @@ bool approximatelyEqual(float a, float b)
     return difference <= std::numeric_limits<float>::min()
         || difference <= std::numeric_limits<float>::epsilon() * std::max(std::fabs(a), std::fabs(b));
 }
+
+// The bus of a pad's own output.
+int busOfPad(int pad) { return 1 + pad; }
+
+// x = tanh(headroom · gain · x) over a block; the gain ramps as the master volume does.
+void softClip(float* samples, int n, juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> gain)
+{
+    for (int i = 0; i < n; ++i)
+        samples[i] = std::tanh(outputstage::kHeadroom * gain.getNextValue() * samples[i]);
+}
 } // namespace
 
-TumbaloProcessor::TumbaloProcessor()
-    : AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+juce::AudioProcessor::BusesProperties TumbaloProcessor::busesFor(Edition edition)
+{
+    auto buses = BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true);
+    if (edition == Edition::multiOutput)
+        for (const auto& pad : drum::kPads)
+            buses = buses.withOutput(juce::String::fromUTF8(pad.name), juce::AudioChannelSet::stereo(), true);
+    return buses;
+}
+
+TumbaloProcessor::TumbaloProcessor(Edition editionToBuild)
+    : AudioProcessor(busesFor(editionToBuild)),
+      edition(editionToBuild),
       parameters(*this, nullptr, ids::stateType, createParameterLayout()),
       padParameters(parameters),
       padSelection(parameters),
@@ -39,12 +59,23 @@ TumbaloProcessor::TumbaloProcessor()
     parameters.state.setProperty(kKitProperty, 0, nullptr);
 }
 
-const juce::String TumbaloProcessor::getName() const { return "Tumbalo Oase"; }
+const juce::String TumbaloProcessor::getName() const
+{
+    return edition == Edition::multiOutput ? "Tumbalo Oase Multi" : "Tumbalo Oase";
+}
 
 bool TumbaloProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
     const auto output = layouts.getMainOutputChannelSet();
-    return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+    for (int bus = 1; bus < layouts.outputBuses.size(); ++bus)
+    {
+        const auto padOutput = layouts.getChannelSet(false, bus);
+        if (!padOutput.isDisabled() && padOutput != juce::AudioChannelSet::stereo())
+            return false;
+    }
+    return true;
 }
 
 juce::AudioProcessorEditor* TumbaloProcessor::createEditor() { return new TumbaloEditor(*this); }
@@ -93,10 +124,39 @@ void TumbaloProcessor::updateParameters()
         masterGain.setTargetValue(target);
 }
 
-void TumbaloProcessor::renderSegment(float* left, float* right, float* send, int from, int to)
+drum::PadOutputs TumbaloProcessor::routePads(juce::AudioBuffer<float>& buffer, float* left, float* right,
+                                             float* send) const
 {
-    if (to > from)
-        engine.render(left + from, right + from, send + from, to - from);
+    auto outputs = drum::PadOutputs::mixed(left, right, send);
+    if (edition != Edition::multiOutput)
+        return outputs;
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+    {
+        if (getChannelCountOfBus(false, busOfPad(pad)) != 2)
+            continue;
+        const int channel = getChannelIndexInProcessBlockBuffer(false, busOfPad(pad), 0);
+        if (channel + 1 >= buffer.getNumChannels())
+            continue;
+        outputs.left[pad] = buffer.getWritePointer(channel);
+        outputs.right[pad] = buffer.getWritePointer(channel + 1);
+    }
+    return outputs;
+}
+
+void TumbaloProcessor::finishPadOutputs(juce::AudioBuffer<float>& buffer, std::uint32_t sounded, int n) const
+{
+    if (edition != Edition::multiOutput)
+        return;
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+    {
+        if ((sounded & (1u << pad)) == 0 || getChannelCountOfBus(false, busOfPad(pad)) != 2)
+            continue;
+        const int channel = getChannelIndexInProcessBlockBuffer(false, busOfPad(pad), 0);
+        if (channel + 1 >= buffer.getNumChannels())
+            continue;
+        softClip(buffer.getWritePointer(channel), n, masterGain);
+        softClip(buffer.getWritePointer(channel + 1), n, masterGain);
+    }
 }
 
 void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -125,15 +185,22 @@ void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     float* left = buffer.getWritePointer(0);
     float* right = channels >= 2 ? buffer.getWritePointer(1) : roomBuffer.getWritePointer(1);
     float* send = roomBuffer.getWritePointer(0);
+    const auto outputs = routePads(buffer, left, right, send);
 
     // Render up to each event, so every strike starts at its own sample.
     bool voicesRan = engine.isSounding();
+    std::uint32_t sounded = 0;
     int rendered = 0;
+    const auto renderUpTo = [&](int position) {
+        if (position > rendered)
+        {
+            sounded |= engine.render(outputs.from(rendered), position - rendered);
+            rendered = position;
+        }
+    };
     for (const auto event : midi)
     {
-        const int position = juce::jlimit(0, n, event.samplePosition);
-        renderSegment(left, right, send, rendered, position);
-        rendered = std::max(rendered, position);
+        renderUpTo(juce::jlimit(0, n, event.samplePosition));
 
         const auto message = event.getMessage();
         if (message.isNoteOn())
@@ -152,7 +219,7 @@ void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
             engine.allSoundOff(); // all sound off, reset all controllers
         }
     }
-    renderSegment(left, right, send, rendered, n);
+    renderUpTo(n);
 
     // Nothing sounded, the room is empty and nothing glides: every step below would give exactly
     // the zeros the output was cleared to.
@@ -173,6 +240,8 @@ void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     float* roomRight = roomBuffer.getWritePointer(1);
     room.process(roomLeft, roomRight, n);
 
+    // Before the main output's loop moves the master volume's ramp on.
+    finishPadOutputs(buffer, sounded, n);
     for (int i = 0; i < n; ++i)
     {
         const float g = outputstage::kHeadroom * masterGain.getNextValue();

@@ -11,16 +11,24 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+// The stereo plug-in, or the one that also gives each pad a stereo output of its own.
+enum class Edition
+{
+    stereo,
+    multiOutput
+};
+
 // The plug-in: owns the parameters, the drum engine, the shared room and the keyboard state the
 // editor plays into. The audio thread alone touches the engine, room, room buffer and gain
 // smoother; parameters, pad activity and the keyboard state are what the threads share.
 class TumbaloProcessor : public juce::AudioProcessor
 {
 public:
-    TumbaloProcessor();
+    explicit TumbaloProcessor(Edition edition = Edition::stereo);
     ~TumbaloProcessor() override = default;
 
     const juce::String getName() const override;
+    Edition getEdition() const noexcept { return edition; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
@@ -80,10 +88,18 @@ public:
     juce::Reverb::Parameters getRoomSettings() const { return room.getParameters(); }
 
 private:
-    void renderSegment(float* left, float* right, float* send, int from, int to);
+    // The main output; the multi-output edition adds a stereo output per pad, named after it, which
+    // a host may switch off.
+    static BusesProperties busesFor(Edition edition);
+    // Each pad's pair: its own output bus where the edition has one and the host has it on,
+    // otherwise the main output.
+    drum::PadOutputs routePads(juce::AudioBuffer<float>& buffer, float* left, float* right, float* send) const;
+    // Master volume and soft clip on the pad outputs that sounded (the others hold exact zeros).
+    void finishPadOutputs(juce::AudioBuffer<float>& buffer, std::uint32_t sounded, int n) const;
     // Tells an LV2 host every parameter's value (other formats ask the plug-in themselves).
     void announceValuesToLv2Host();
 
+    const Edition edition;
     juce::AudioProcessorValueTreeState parameters;
     PadParameters padParameters;
     PadSelection padSelection;

@@ -50,6 +50,24 @@ TEST_F(ProcessorTest, NoteStartsExactlyAtItsSample)
     EXPECT_EQ(processor.getPadActivity().hits(drum::snare), 1);
 }
 
+TEST_F(ProcessorTest, TheFirstStrikeSoundsTheSameHoweverOftenTheHostPrepares)
+{
+    // The room starts at its settings: nothing of the reverb's own defaults glides in first.
+    set("p3_room", 0.8f);
+    const auto once = play({ { 7, 38 } });
+    TumbaloProcessor twice;
+    auto* room = twice.getParameterState().getParameter("p3_room");
+    room->setValueNotifyingHost(room->convertTo0to1(0.8f));
+    for (int round = 0; round < 2; ++round)
+        twice.prepareToPlay(kRate, kBlock);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(10, 38, static_cast<juce::uint8>(127)), 7);
+    juce::AudioBuffer<float> out(2, kBlock);
+    twice.processBlock(out, midi);
+    for (int i = 0; i < kBlock; ++i)
+        ASSERT_EQ(out.getSample(0, i), once.getSample(0, i)) << "sample " << i;
+}
+
 TEST_F(ProcessorTest, TwoNotesAtOnePositionBothStartThere)
 {
     const auto out = play({ { 100, 36 }, { 100, 38 } });
