@@ -77,13 +77,15 @@ void room(benchmark::State& state)
 }
 // A full pool: 24 voices kept sounding (two strikes of each pad every half second), blocks of 64.
 // Reports the worst block of the run and what share of its real-time budget (64 / 48 kHz) it took.
+// Argument 1 runs the multi-output edition with every output on: each pad sounds on its own output,
+// so every block clears and soft-clips all thirteen pairs.
 void fullPoolWorstBlock(benchmark::State& state)
 {
     constexpr int kSmallBlock = 64;
     juce::ScopedJuceInitialiser_GUI juce;
-    TumbaloProcessor processor;
+    TumbaloProcessor processor(state.range(0) == 1 ? Edition::multiOutput : Edition::stereo);
     processor.prepareToPlay(kRate, kSmallBlock);
-    juce::AudioBuffer<float> buffer(2, kSmallBlock);
+    juce::AudioBuffer<float> buffer(processor.getTotalNumOutputChannels(), kSmallBlock);
     const int notes[] = { 36, 37, 38, 39, 40, 41, 42, 45, 46, 48, 49, 56 };
     double worst = 0.0;
     long blocks = 0;
@@ -106,7 +108,7 @@ void fullPoolWorstBlock(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(fullPoolWorstBlock)->Iterations(75000); // 100 s of audio
+BENCHMARK(fullPoolWorstBlock)->ArgName("multi")->Arg(0)->Arg(1)->Iterations(75000); // 100 s of audio
 BENCHMARK(room<juce::Reverb>);
 BENCHMARK(room<RoomReverb>);
 BENCHMARK(idle);

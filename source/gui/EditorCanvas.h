@@ -23,6 +23,7 @@ public:
     const std::vector<Panel>& getPanels() const noexcept { return panels; }
 
     bool hasBadge() const noexcept { return badge != nullptr; }
+    const juce::String& getTitle() const noexcept { return title; }
 
     void paint(juce::Graphics&) override;
 

@@ -292,6 +292,18 @@ TEST_F(EditorTest, SnapshotAtTheDesignSize)
     EXPECT_TRUE(ui.content.hasBadge()) << "the badge parsed";
 }
 
+TEST_F(EditorTest, TheTitleNamesTheEdition)
+{
+    TumbaloEditor stereoEditor(processor);
+    EXPECT_EQ(TumbaloEditorTestAccess(stereoEditor).content.getTitle(), "TUMBALO OASE");
+
+    TumbaloProcessor multi(Edition::multiOutput);
+    TumbaloEditor multiEditor(multi);
+    EXPECT_EQ(TumbaloEditorTestAccess(multiEditor).content.getTitle(), orvani::text("TUMBALO OASE · MEHRKANAL"));
+    multiEditor.setSize(1100, 800);
+    snapshot(multiEditor, "editor_multi_1100x800");
+}
+
 TEST_F(EditorTest, OpenAndCloseWhileAudioRuns)
 {
     AudioThread audio(processor);

@@ -84,7 +84,7 @@ unsigned LilvHost::countParameters(const LilvPlugin* plugin) const
 }
 
 LilvHost::Instance::Instance(LilvHost& h, const LilvPlugin* p)
-    : host(h), plugin(p), left(kMaxBlock), right(kMaxBlock), inBuffer(1 << 14), outBuffer(1 << 14)
+    : host(h), plugin(p), inBuffer(1 << 14), outBuffer(1 << 14)
 {
     instance = lilv_plugin_instantiate(plugin, kSampleRate, host.features());
     if (instance == nullptr)
@@ -105,7 +105,10 @@ LilvHost::Instance::Instance(LilvHost& h, const LilvPlugin* p)
         const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
         const int index = static_cast<int>(i);
         if (lilv_port_is_a(plugin, port, audio))
-            (audioLeft < 0 ? audioLeft : audioRight) = index;
+        {
+            outputs.emplace_back(kMaxBlock);
+            lilv_instance_connect_port(instance, i, outputs.back().data()); // each vector's data stays put
+        }
         else if (lilv_port_is_a(plugin, port, atom))
             (lilv_port_is_a(plugin, port, input) ? atomIn : atomOut) = index;
         else if (lilv_port_is_a(plugin, port, control))
@@ -124,8 +127,8 @@ LilvHost::Instance::Instance(LilvHost& h, const LilvPlugin* p)
                             enabledDesignation, designationPredicate })
         lilv_node_free(node);
 
-    lilv_instance_connect_port(instance, static_cast<std::uint32_t>(audioLeft), left.data());
-    lilv_instance_connect_port(instance, static_cast<std::uint32_t>(audioRight), right.data());
+    if (outputs.size() < 2)
+        throw std::runtime_error("the plug-in has no stereo output");
     lilv_instance_connect_port(instance, static_cast<std::uint32_t>(atomIn), inBuffer.data());
     lilv_instance_connect_port(instance, static_cast<std::uint32_t>(atomOut), outBuffer.data());
     lilv_instance_activate(instance);
@@ -138,6 +141,12 @@ LilvHost::Instance::~Instance()
 }
 
 std::pair<std::vector<float>, std::vector<float>> LilvHost::Instance::run(const std::vector<Event>& events, int frames)
+{
+    auto all = runAll(events, frames);
+    return { std::move(all[0]), std::move(all[1]) };
+}
+
+std::vector<std::vector<float>> LilvHost::Instance::runAll(const std::vector<Event>& events, int frames)
 {
     const auto bytes = static_cast<std::uint32_t>(inBuffer.size() * sizeof(std::uint64_t));
     lv2_atom_forge_set_buffer(&forge, reinterpret_cast<std::uint8_t*>(inBuffer.data()), bytes);
@@ -172,8 +181,10 @@ std::pair<std::vector<float>, std::vector<float>> LilvHost::Instance::run(const 
 
     lilv_instance_run(instance, static_cast<std::uint32_t>(frames));
     readAnnouncements();
-    return { std::vector<float>(left.begin(), left.begin() + frames),
-             std::vector<float>(right.begin(), right.begin() + frames) };
+    std::vector<std::vector<float>> result;
+    for (const auto& output : outputs)
+        result.emplace_back(output.begin(), output.begin() + frames);
+    return result;
 }
 
 void LilvHost::Instance::readAnnouncements()

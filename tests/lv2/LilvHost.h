@@ -50,6 +50,8 @@ public:
         };
         // Runs one block with the events and returns the left and right output.
         std::pair<std::vector<float>, std::vector<float>> run(const std::vector<Event>& events, int frames);
+        // As run, and returns every audio output port's samples, in port order.
+        std::vector<std::vector<float>> runAll(const std::vector<Event>& events, int frames);
         // The values the plug-in announced (patch:Set on its output) in the last run, by property URI.
         const std::map<std::string, float>& announced() const { return announcedValues; }
 
@@ -61,12 +63,12 @@ public:
         LilvHost& host;
         const LilvPlugin* plugin;
         LilvInstance* instance = nullptr;
-        std::vector<float> left, right;
+        std::vector<std::vector<float>> outputs; // one per audio output port, kMaxBlock samples each
         float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
         std::vector<std::uint64_t> inBuffer, outBuffer; // 64-bit aligned atom buffers
         std::map<std::string, float> announcedValues;
         LV2_Atom_Forge forge;
-        int audioLeft = -1, audioRight = -1, atomIn = -1, atomOut = -1;
+        int atomIn = -1, atomOut = -1;
     };
 
 private:

@@ -25,7 +25,10 @@ LilvHost::Instance::Event noteOn(int frame, int note, int velocity = 127)
     return { frame, { 0x99, static_cast<unsigned char>(note), static_cast<unsigned char>(velocity) }, {}, 0.0f };
 }
 
-LilvHost::Instance::Event parameter(const std::string& id, float value) { return { 0, {}, kUri + ":" + id, value }; }
+LilvHost::Instance::Event parameter(const std::string& id, float value, const std::string& pluginUri = kUri)
+{
+    return { 0, {}, pluginUri + ":" + id, value };
+}
 
 float peak(const std::vector<float>& samples)
 {
@@ -250,4 +253,79 @@ TEST_F(LilvHostTest, AnnouncesEveryValueWhenInstantiatedAndAfterARestore)
     lilv_state_free(state);
     fresh.run({}, LilvHost::kMaxBlock);
     expectAnnounced(fresh, edits);
+}
+
+// The multi-output edition's bundle: the same parameters, and each pad on its own named pair.
+class LilvMultiOutputTest : public testing::Test
+{
+protected:
+    const std::string uri = TUMBALO_LV2_MULTI_URI;
+    LilvHost host { TUMBALO_LV2_MULTI_DIR };
+    const LilvPlugin* plugin = host.find(uri);
+};
+
+TEST_F(LilvMultiOutputTest, TwelveNamedStereoPairsBesideTheMainOne)
+{
+    ASSERT_NE(plugin, nullptr) << "no plug-in " << uri << " in " << TUMBALO_LV2_MULTI_DIR;
+    LilvNode* name = lilv_plugin_get_name(plugin);
+    EXPECT_STREQ(lilv_node_as_string(name), "Tumbalo Oase Multi");
+    lilv_node_free(name);
+    EXPECT_EQ(host.countParameters(plugin), 339u);
+
+    std::vector<std::string> expected = { "Output L", "Output R" };
+    for (const auto& pad : drum::kPads)
+        for (const char* side : { " L", " R" })
+            expected.push_back(std::string(pad.name) + side);
+    LilvNode* audio = lilv_new_uri(host.world(), LV2_CORE__AudioPort);
+    std::vector<std::string> names;
+    for (std::uint32_t i = 0; i < lilv_plugin_get_num_ports(plugin); ++i)
+    {
+        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
+        if (!lilv_port_is_a(plugin, port, audio))
+            continue;
+        LilvNode* portName = lilv_port_get_name(plugin, port);
+        names.push_back(lilv_node_as_string(portName));
+        lilv_node_free(portName);
+    }
+    lilv_node_free(audio);
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(LilvMultiOutputTest, EachPadSoundsOnItsOwnPairAndOnlyItsRoomOnTheMainOne)
+{
+    ASSERT_NE(plugin, nullptr);
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+        for (const float room : { 0.0f, 0.5f })
+        {
+            // Every other pad sends nothing into the room; this one `room`.
+            LilvHost::Instance instance(host, plugin);
+            std::vector<LilvHost::Instance::Event> events;
+            for (int p = 0; p < drum::kNumPads; ++p)
+                events.push_back(parameter("p" + std::to_string(p + 1) + "_room", p == pad ? room : 0.0f, uri));
+            instance.run(events, LilvHost::kMaxBlock);
+
+            std::vector<float> peaks(26, 0.0f);
+            for (int block = 0; block < 8; ++block)
+            {
+                const auto out = instance.runAll(block == 0 ? std::vector { noteOn(10, kPadNotes[pad]) }
+                                                            : std::vector<LilvHost::Instance::Event> {},
+                                                 LilvHost::kMaxBlock);
+                ASSERT_EQ(out.size(), peaks.size());
+                for (std::size_t port = 0; port < out.size(); ++port)
+                    peaks[port] = std::max(peaks[port], peak(out[port]));
+            }
+            const std::string what = std::string(drum::kPads[pad].name) + " with room " + std::to_string(room);
+            if (room > 0.0f)
+                EXPECT_GT(peaks[0] + peaks[1], 0.0f) << what << ": the room belongs on the main pair";
+            else
+                EXPECT_EQ(peaks[0] + peaks[1], 0.0f) << what << " on the main pair";
+            for (int other = 0; other < drum::kNumPads; ++other)
+            {
+                const float own = peaks[2 + 2 * other] + peaks[3 + 2 * other];
+                if (other == pad)
+                    EXPECT_GT(own, 0.001f) << what;
+                else
+                    EXPECT_EQ(own, 0.0f) << what << " on " << drum::kPads[other].name;
+            }
+        }
 }

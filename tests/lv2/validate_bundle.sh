@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs lv2_validate on the built bundle and fails on any error beyond those JUCE's own Turtle
+# Runs lv2_validate on a built bundle (either edition) and fails on any error beyond those JUCE's own Turtle
 # writer always produces. Usage: validate_bundle.sh <bundle folder>
 set -euo pipefail
 bundle="$1"
@@ -15,7 +15,7 @@ report="$(lv2_validate plugin.lv2/*.ttl 2>&1 || true)"
 found="$(printf '%s\n' "$report" | awk '
     /^error: / { message = substr($0, 8); line = 0; next }
     message != "" { line++; gsub(/^[ \t]+/, ""); if (line == 2) { print message " | " $0; message = "" } }
-' | sed -E 's#<[^>]*tumbalo-oase:([A-Za-z]+)>#:\1#; s#[^ ]*tumbalo-oase:([A-Za-z]+)$#:\1#' | sort | uniq -c | sed -E 's/^ +//')"
+' | sed -E 's#<[^>]*tumbalo-oase(-multi)?:([A-Za-z]+)>#:\2#; s#[^ ]*tumbalo-oase(-multi)?:([A-Za-z]+)$#:\2#' | sort | uniq -c | sed -E 's/^ +//')"
 
 # What JUCE 7.0.5 writes for this plug-in, by kind: doap properties on the plug-in (and the
 # homepage our build step adds beside them, as plug-ins commonly name it), the UI's

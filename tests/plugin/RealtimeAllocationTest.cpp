@@ -124,3 +124,30 @@ TEST_F(RealtimeTest, ProcessBlockAllocatesNothing)
     }
     EXPECT_EQ(allocated, 0);
 }
+
+TEST_F(RealtimeTest, TheMultiOutputEditionAllocatesNothingEither)
+{
+    // Every pad output on but one, which the host switched off.
+    TumbaloProcessor multi(Edition::multiOutput);
+    auto layout = multi.getBusesLayout();
+    layout.outputBuses.getReference(1 + drum::clap) = juce::AudioChannelSet::disabled();
+    ASSERT_TRUE(multi.setBusesLayout(layout));
+    multi.prepareToPlay(kRate, kBlock);
+    juce::AudioBuffer<float> buffer(multi.getTotalNumOutputChannels(), kBlock);
+    juce::MidiBuffer midi;
+    midi.ensureSize(4096);
+    juce::Random rng(11);
+
+    long allocated = 0;
+    for (int block = 0; block < 200; ++block)
+    {
+        midi.clear();
+        for (int e = 0; e < 4; ++e)
+            midi.addEvent(juce::MidiMessage::noteOn(10, 35 + rng.nextInt(22), static_cast<juce::uint8>(127)),
+                          rng.nextInt(kBlock));
+        AllocationCounter counter;
+        multi.processBlock(buffer, midi);
+        allocated += counter.count();
+    }
+    EXPECT_EQ(allocated, 0);
+}

@@ -181,25 +181,36 @@ void textsReadBack(juce::AudioProcessor& processor)
 
 void monoAndStereoOnly(juce::AudioProcessor& processor)
 {
+    // The main output in each layout, the pad outputs of the multi-output edition as they are.
+    const auto own = processor.getBusesLayout();
+    const auto withMain = [&own](const juce::AudioChannelSet& set) {
+        auto layout = own;
+        layout.outputBuses.getReference(0) = set;
+        return layout;
+    };
     for (const auto& set : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() })
     {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.outputBuses.add(set);
-        ASSERT_TRUE(processor.setBusesLayout(layout)) << set.getDescription();
+        ASSERT_TRUE(processor.setBusesLayout(withMain(set))) << set.getDescription();
         processor.prepareToPlay(48000.0, 512);
-        juce::AudioBuffer<float> buffer(set.size(), 512);
+        juce::AudioBuffer<float> buffer(processor.getTotalNumOutputChannels(), 512);
         juce::MidiBuffer midi;
         midi.addEvent(juce::MidiMessage::noteOn(10, 38, static_cast<juce::uint8>(127)), 0);
         processor.processBlock(buffer, midi);
         EXPECT_TRUE(outputIsSound(buffer));
-        EXPECT_GT(buffer.getMagnitude(0, 0, 512), 0.05f) << set.getDescription();
+        EXPECT_GT(buffer.getMagnitude(0, 512), 0.05f) << set.getDescription();
         processor.releaseResources();
     }
     for (const auto& set : { juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::quadraphonic() })
+        EXPECT_FALSE(processor.setBusesLayout(withMain(set))) << set.getDescription();
+    // Pad outputs are stereo or off.
+    if (own.outputBuses.size() > 1)
     {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.outputBuses.add(set);
-        EXPECT_FALSE(processor.setBusesLayout(layout)) << set.getDescription();
+        auto layout = own;
+        layout.outputBuses.getReference(1) = juce::AudioChannelSet::mono();
+        EXPECT_FALSE(processor.setBusesLayout(layout));
+        layout.outputBuses.getReference(1) = juce::AudioChannelSet::disabled();
+        EXPECT_TRUE(processor.setBusesLayout(layout));
+        EXPECT_TRUE(processor.setBusesLayout(own));
     }
 }
 } // namespace validation

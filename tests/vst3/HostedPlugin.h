@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-inline std::unique_ptr<juce::AudioPluginInstance> loadHostedPlugin()
+// `bundle`: the stereo edition unless told otherwise.
+inline std::unique_ptr<juce::AudioPluginInstance> loadHostedPlugin(const char* bundle = TUMBALO_VST3_BUNDLE)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile(types, TUMBALO_VST3_BUNDLE);
+    format.findAllTypesForFile(types, bundle);
     if (types.isEmpty())
     {
-        ADD_FAILURE() << "no plug-in in " << TUMBALO_VST3_BUNDLE;
+        ADD_FAILURE() << "no plug-in in " << bundle;
         return {};
     }
     juce::String error;
