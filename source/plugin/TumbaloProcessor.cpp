@@ -57,6 +57,14 @@ TumbaloProcessor::TumbaloProcessor(Edition editionToBuild)
 {
     masterGain.setCurrentAndTargetValue(0.0f);
     parameters.state.setProperty(kKitProperty, 0, nullptr);
+    for (auto* parameter : getParameters())
+        parameter->addListener(this);
+}
+
+TumbaloProcessor::~TumbaloProcessor()
+{
+    for (auto* parameter : getParameters())
+        parameter->removeListener(this);
 }
 
 const juce::String TumbaloProcessor::getName() const
@@ -109,6 +117,7 @@ void TumbaloProcessor::announceValuesToLv2Host()
 
 void TumbaloProcessor::updateParameters()
 {
+    parametersSyncedAt = parameterChanges.load(std::memory_order_acquire); // changes after this sync again
     for (int pad = 0; pad < drum::kNumPads; ++pad)
         engine.pads[pad] = padParameters.record(pad);
 
@@ -170,7 +179,8 @@ void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
         roomBuffer.setSize(2, n, false, false, true); // only when a host exceeds its announced block size
     roomBuffer.clear();
 
-    updateParameters();
+    if (parameterChanges.load(std::memory_order_acquire) != parametersSyncedAt)
+        updateParameters();
 
     // Notes from the editor join the block; incoming notes light up the on-screen keyboard. A block
     // without samples has no position to put the editor's notes at: they wait for the next one.

@@ -21,11 +21,11 @@ enum class Edition
 // The plug-in: owns the parameters, the drum engine, the shared room and the keyboard state the
 // editor plays into. The audio thread alone touches the engine, room, room buffer and gain
 // smoother; parameters, pad activity and the keyboard state are what the threads share.
-class TumbaloProcessor : public juce::AudioProcessor
+class TumbaloProcessor : public juce::AudioProcessor, private juce::AudioProcessorParameter::Listener
 {
 public:
     explicit TumbaloProcessor(Edition edition = Edition::stereo);
-    ~TumbaloProcessor() override = default;
+    ~TumbaloProcessor() override;
 
     const juce::String getName() const override;
     Edition getEdition() const noexcept { return edition; }
@@ -80,7 +80,7 @@ public:
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
 
     // Copies every parameter into the engine, the room and the gain target. Audio thread only;
-    // processBlock does it first.
+    // processBlock does it first whenever some parameter has changed since the last time.
     void updateParameters();
 
     // What the audio thread owns, for inspection while no block runs.
@@ -88,6 +88,10 @@ public:
     juce::Reverb::Parameters getRoomSettings() const { return room.getParameters(); }
 
 private:
+    // Counts value changes of every parameter, from whichever thread makes them.
+    void parameterValueChanged(int, float) override { parameterChanges.fetch_add(1, std::memory_order_release); }
+    void parameterGestureChanged(int, bool) override {}
+
     // The main output; the multi-output edition adds a stereo output per pad, named after it, which
     // a host may switch off.
     static BusesProperties busesFor(Edition edition);
@@ -111,6 +115,10 @@ private:
     // Raw values of the shared settings, cached once: the audio thread never looks up by ID.
     std::atomic<float>* roomSizeValue = nullptr;
     std::atomic<float>* gainValue = nullptr;
+
+    // Changes counted, and the count the engine's records were last copied at.
+    std::atomic<std::uint32_t> parameterChanges { 0 };
+    std::uint32_t parametersSyncedAt = 0;
 
     drum::Engine engine;
     Room room;

@@ -2,6 +2,8 @@
 
 #include "dsp/FactoryKits.h"
 
+#include <thread>
+
 // Raw values are written straight into the parameters' atomics here, as a damaged state or a
 // racing writer could leave them; the sync must clamp what the parameter objects would not.
 class ParameterSyncTest : public ProcessorFixture
@@ -75,4 +77,33 @@ TEST_F(ParameterSyncTest, RoomIsReconfiguredOnlyOnARealChange)
     setRaw("roomSize", 0.501f);
     processor.updateParameters();
     EXPECT_EQ(processor.getRoomSettings().roomSize, 0.3f + 0.65f * 0.501f);
+}
+
+TEST_F(ParameterSyncTest, EveryChangeReachesTheNextBlockFromAnyThread)
+{
+    // Blocks copy the parameters only after a change: each change, however it arrives, must still
+    // reach the engine by the next block.
+    play({});
+    set("p4_cutoff", 1234.0f);
+    play({});
+    EXPECT_EQ(processor.getEngine().pads[3].cutoff, 1234.0f);
+
+    std::thread host([this] { set("p4_cutoff", 777.0f); });
+    host.join();
+    play({});
+    EXPECT_EQ(processor.getEngine().pads[3].cutoff, 777.0f);
+
+    // A kit's values as the parameters hold them (normalised, so not always the kit's exact floats).
+    processor.loadKit(2);
+    const auto kitPad = processor.getPadParameters().record(3);
+    EXPECT_EQ(kitPad.pitch, drum::factoryPad(2, 3).pitch);
+    play({});
+    EXPECT_EQ(processor.getEngine().pads[3], kitPad);
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation(saved);
+    processor.loadKit(0);
+    ASSERT_TRUE(processor.restoreState(saved.getData(), static_cast<int>(saved.getSize())));
+    play({});
+    EXPECT_EQ(processor.getEngine().pads[3], kitPad);
 }
