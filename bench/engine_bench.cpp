@@ -1,12 +1,14 @@
 // Cost of the sound engine in nanoseconds per voice-sample: each factory pad from strike to end,
-// each kit's duration-weighted average (all twelve pads in a row), and the engine with 24 voices
-// sounding at once. Runs at 48 kHz with flush-to-zero on, as the processor runs it.
-// The kit averages of the tests' literal per-sample transcription run beside them as a yardstick:
-// on a shared machine the ratio of the two is steadier than either figure.
+// each kit's duration-weighted average (all twelve pads in a row), and each kit in a full pool of 24
+// voices sounding at once. Runs at 48 kHz with flush-to-zero on, as the processor runs it.
+// The engine runs on the best path the processor has ("vector") and on the scalar path; the tests'
+// literal per-sample transcription runs beside them as the yardstick: on a shared machine the ratio
+// of engine to literal is steadier than either figure.
 #include "LiteralVoice.h"
 #include "dsp/Engine.h"
 #include "dsp/FactoryKits.h"
 #include "dsp/OfflineStrike.h"
+#include "dsp/VectorMath.h"
 #include "dsp/Voice.h"
 
 #include <benchmark/benchmark.h>
@@ -71,10 +73,18 @@ long renderStrike(literal::Voice& voice, const drum::PadParams& params)
     return samples;
 }
 
+// The path the engine's benchmarks run on; restored to the best one afterwards.
+struct PathChoice
+{
+    explicit PathChoice(bool scalar) { drum::vecmath::forceScalar(scalar); }
+    ~PathChoice() { drum::vecmath::forceScalar(false); }
+};
+
 template <typename VoiceType>
-void kitStrikes(benchmark::State& state, int kit)
+void kitStrikes(benchmark::State& state, int kit, bool scalar)
 {
     flushDenormalsToZero();
+    const PathChoice path(scalar);
     drum::PadParams pads[drum::kNumPads];
     for (int pad = 0; pad < drum::kNumPads; ++pad)
         pads[pad] = drum::factoryPad(kit, pad);
@@ -89,29 +99,75 @@ void kitStrikes(benchmark::State& state, int kit)
     setPerSampleCounter(state, static_cast<double>(samples));
 }
 
-void engineFullPool(benchmark::State& state)
+// A full pool: every pad of the kit struck twice, then 2048 samples (every pad outlasts them) of
+// all 24 voices; the timed loop includes the strikes. Without choke groups, so all 24 sound in the
+// engine as in the literal pool.
+constexpr int kPoolBlock = 512, kPoolBlocks = 4;
+
+drum::PadParams poolPad(int kit, int pad)
+{
+    auto params = drum::factoryPad(kit, pad);
+    params.group = 0;
+    return params;
+}
+
+void enginePool(benchmark::State& state, int kit, bool scalar)
 {
     flushDenormalsToZero();
-    constexpr int kBlock = 512, kBlocks = 4; // every first-kit pad outlasts 2048 samples
+    const PathChoice path(scalar);
     static drum::Engine engine;
     engine.prepare(kSampleRate);
     for (int pad = 0; pad < drum::kNumPads; ++pad)
-        engine.pads[pad] = drum::factoryPad(0, pad);
-    float left[kBlock], right[kBlock], room[kBlock];
+        engine.pads[pad] = poolPad(kit, pad);
+    float left[kPoolBlock], right[kPoolBlock], room[kPoolBlock];
     for (auto _ : state)
     {
         for (int i = 0; i < drum::Engine::kNumVoices; ++i)
             engine.trigger(i % drum::kNumPads, 1.0f, 1.0f);
-        for (int b = 0; b < kBlocks; ++b)
+        for (int b = 0; b < kPoolBlocks; ++b)
         {
             std::fill(std::begin(left), std::end(left), 0.0f);
             std::fill(std::begin(right), std::end(right), 0.0f);
             std::fill(std::begin(room), std::end(room), 0.0f);
-            engine.render(left, right, room, kBlock);
+            engine.render(left, right, room, kPoolBlock);
             benchmark::DoNotOptimize(left);
         }
     }
-    setPerSampleCounter(state, drum::Engine::kNumVoices * kBlock * kBlocks);
+    setPerSampleCounter(state, drum::Engine::kNumVoices * kPoolBlock * kPoolBlocks);
+}
+
+// The same pool of literal voices, each stepped per sample and summed in voice order.
+void literalPool(benchmark::State& state, int kit)
+{
+    flushDenormalsToZero();
+    static literal::Voice voices[drum::Engine::kNumVoices];
+    float left[kPoolBlock], right[kPoolBlock], room[kPoolBlock];
+    std::uint32_t seed = drum::kFirstSeed;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < drum::Engine::kNumVoices; ++i)
+        {
+            voices[i].start(poolPad(kit, i % drum::kNumPads), 1.0f, 1.0f, seed);
+            seed += drum::kSeedStep;
+        }
+        for (int b = 0; b < kPoolBlocks; ++b)
+        {
+            std::fill(std::begin(left), std::end(left), 0.0f);
+            std::fill(std::begin(right), std::end(right), 0.0f);
+            std::fill(std::begin(room), std::end(room), 0.0f);
+            for (auto& voice : voices)
+                for (int j = 0; j < kPoolBlock && voice.active; ++j)
+                {
+                    float l, r, m;
+                    voice.next(l, r, m);
+                    left[j] += l;
+                    right[j] += r;
+                    room[j] += m;
+                }
+            benchmark::DoNotOptimize(left);
+        }
+    }
+    setPerSampleCounter(state, drum::Engine::kNumVoices * kPoolBlock * kPoolBlocks);
 }
 
 std::string shortName(const char* name)
@@ -127,12 +183,25 @@ const int registered = [] {
     for (int kit = 0; kit < drum::kNumKits; ++kit)
     {
         const std::string kitName = shortName(drum::kKitNames[kit]);
-        benchmark::RegisterBenchmark(("kit_average/" + kitName).c_str(), kitStrikes<drum::Voice>, kit)
+        benchmark::RegisterBenchmark(("kit_average/" + kitName + "/vector").c_str(), kitStrikes<drum::Voice>, kit,
+                                     false)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("kit_average_literal/" + kitName).c_str(), kitStrikes<literal::Voice>, kit)
+        benchmark::RegisterBenchmark(("kit_average/" + kitName + "/scalar").c_str(), kitStrikes<drum::Voice>, kit, true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("kit_average/" + kitName + "/literal").c_str(), kitStrikes<literal::Voice>, kit,
+                                     true)
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("engine_24_voices", engineFullPool)->Unit(benchmark::kMicrosecond);
+    for (int kit = 0; kit < drum::kNumKits; ++kit)
+    {
+        const std::string kitName = shortName(drum::kKitNames[kit]);
+        benchmark::RegisterBenchmark(("pool_24_voices/" + kitName + "/vector").c_str(), enginePool, kit, false)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("pool_24_voices/" + kitName + "/scalar").c_str(), enginePool, kit, true)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("pool_24_voices/" + kitName + "/literal").c_str(), literalPool, kit)
+            ->Unit(benchmark::kMicrosecond);
+    }
     for (int kit = 0; kit < drum::kNumKits; ++kit)
         for (int pad = 0; pad < drum::kNumPads; ++pad)
             benchmark::RegisterBenchmark(

@@ -4,7 +4,8 @@
 #  2. AddressSanitizer and UndefinedBehaviorSanitizer over the engine, processor, editor and
 #     validation tests, with JUCE's assertions and leak detector live;
 #  3. ThreadSanitizer over the thread races;
-#  4. the libFuzzer targets (clang, with ASan and UBSan), each for a bounded time.
+#  4. the libFuzzer targets (clang, with ASan and UBSan), each for a bounded time;
+#  5. the sound engine alone without JUCE and without the AVX2 kernels, as any other target builds it.
 # Each tree's options, targets and test settings are the preset of the same name in CMakePresets.json.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -32,3 +33,4 @@ check release build --parallel "$jobs"
 check asan build-sanitize --parallel "$jobs"
 check tsan build-tsan
 check fuzz build-fuzz
+check portable build-portable

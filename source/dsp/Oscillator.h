@@ -69,18 +69,49 @@ inline float bandLimitedSquare(float p, float dt)
     return level + blep(p, dt) - fallingEdgeBlep(p, dt);
 }
 
+// The same corrections without branches, for loops over whole blocks that the compiler turns into
+// vector code: every candidate is computed and the one that applies is selected, so each returns
+// exactly what its branching twin above returns.
+inline float blepEverywhere(float t, float dt)
+{
+    const float a = t / dt;
+    const float b = (t - 1.0f) / dt;
+    const float afterEdge = 2.0f * a - a * a - 1.0f;
+    const float beforeEdge = b * b + 2.0f * b + 1.0f;
+    return t < dt ? afterEdge : (t > 1.0f - dt ? beforeEdge : 0.0f);
+}
+
+inline float fallingEdgeBlepEverywhere(float p, float dt)
+{
+    const float t = wrapPhase(p + 0.5f);
+    const float x = (p - 0.5f) / dt;
+    const float justBefore = x > -1.0f ? x * x + 2.0f * x + 1.0f : 0.0f;
+    return t == 0.0f && p < 0.5f ? justBefore : blepEverywhere(t, dt);
+}
+
+// bandLimitedSquare: where it skips the corrections they are exactly 0, so adding them changes nothing.
+inline float bandLimitedSquareEverywhere(float p, float dt)
+{
+    const float level = p < 0.5f ? 1.0f : -1.0f;
+    return level + blepEverywhere(p, dt) - fallingEdgeBlepEverywhere(p, dt);
+}
+
+inline float triangleWave(float p) { return 1.0f - 4.0f * std::fabs(wrapPhase(p + 0.25f) - 0.5f); }
+
+inline float sawWave(float p, float dt)
+{
+    const float t = wrapPhase(p + 0.5f);
+    return (2.0f * t - 1.0f) - blepEverywhere(t, dt);
+}
+
 // One sample of `wave` at phase p (0 <= p <= 1); dt is the phase increment per sample.
 inline float oscillator(Wave wave, float p, float dt)
 {
     switch (wave)
     {
         case Wave::sine: return std::sin(kTwoPi * p);
-        case Wave::triangle: return 1.0f - 4.0f * std::fabs(wrapPhase(p + 0.25f) - 0.5f);
-        case Wave::saw:
-        {
-            const float t = wrapPhase(p + 0.5f);
-            return (2.0f * t - 1.0f) - blep(t, dt);
-        }
+        case Wave::triangle: return triangleWave(p);
+        case Wave::saw: return sawWave(p, dt);
         case Wave::square: return bandLimitedSquare(p, dt);
     }
     return 0.0f;

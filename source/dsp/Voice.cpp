@@ -2,6 +2,8 @@
 
 #include "dsp/Oscillator.h"
 #include "dsp/Saturation.h"
+#include "dsp/VectorMath.h"
+#include "dsp/VoiceRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,21 +13,15 @@ namespace drum
 {
 namespace
 {
-// 2^x for the pitch and filter sweeps. Below 2^-26 the exact result lies within a quarter ulp of 1,
-// so the correctly rounded exp2 is exactly 1: a decayed sweep skips the library call.
-float sweepFactor(float exponent) { return std::fabs(exponent) < 0x1p-26f ? 1.0f : std::exp2(exponent); }
-
-float limitFrequency(float hz, float nyquistLimit) { return hz < 1.0f ? 1.0f : std::min(hz, nyquistLimit); }
+using namespace voicerules;
 
 // Frequencies of the metal noise's six squares at colour scale 1, in Hz: inharmonic on purpose.
 constexpr float kMetalFrequencies[6] = { 205.3f, 304.4f, 369.6f, 522.7f, 540.0f, 800.0f };
 
 constexpr float kEightyDecibels = 9.2103405f; // ln(10^4): an 80 dB fall
-constexpr float kSilence = 0.0001f;           // -80 dB: an envelope below this no longer counts
 constexpr float kClapBurstEnd = 0.031f;       // s: bursts at 0, 10.3, 20.6 and (cut short) 30.9 ms
 constexpr float kClapBurstSpacing = 0.0103f;
 constexpr float kClapBurstDecay = 0.0028f;
-constexpr float kMaxVoiceTime = 12.0f; // s: no voice outlives this
 } // namespace
 
 void Voice::updateCoefficients()
@@ -126,43 +122,111 @@ void Voice::updateFilter(float cutoffHz)
     svfA3 = g * svfA2;
 }
 
+float Voice::whiteOrClapNoise(float now)
+{
+    const float w = nextRandom();
+    noiseLowpass += (w - noiseLowpass) * colourCoef;
+    float result = params.noiseColour < 0.5f ? noiseLowpass : w - noiseLowpass;
+    if (params.noiseType == NoiseType::clap && now < kClapBurstEnd)
+        result *= 1.5f * std::exp(-std::fmod(now, kClapBurstSpacing) / kClapBurstDecay);
+    return result;
+}
+
+float Voice::metalNoise()
+{
+    float sum = 0.0f;
+    for (int i = 0; i < 6; ++i)
+    {
+        sum += bandLimitedSquare(metalPhases[i], metalIncrements[i]);
+        metalPhases[i] = wrapPhase(metalPhases[i] + metalIncrements[i]);
+    }
+    sum *= 0.16666667f;
+    metalLowpass += (sum - metalLowpass) * metalHighpassCoef;
+    return 1.6f * (sum - metalLowpass); // high-passed at 600 Hz
+}
+
+float Voice::crackleNoise()
+{
+    const float e = nextRandom();
+    if (std::fabs(e) < crackleChance)
+        crackleLevel = nextRandom() * 2.5f;
+    crackleLevel *= 0.55f;
+    noiseLowpass += (e - noiseLowpass) * 0.5f;
+    return 0.15f * noiseLowpass + crackleLevel;
+}
+
 float Voice::noiseSample()
 {
     switch (params.noiseType)
     {
         case NoiseType::white:
-        case NoiseType::clap:
-        {
-            const float w = nextRandom();
-            noiseLowpass += (w - noiseLowpass) * colourCoef;
-            float result = params.noiseColour < 0.5f ? noiseLowpass : w - noiseLowpass;
-            if (params.noiseType == NoiseType::clap && time < kClapBurstEnd)
-                result *= 1.5f * std::exp(-std::fmod(time, kClapBurstSpacing) / kClapBurstDecay);
-            return result;
-        }
-        case NoiseType::metal:
-        {
-            float sum = 0.0f;
-            for (int i = 0; i < 6; ++i)
-            {
-                sum += bandLimitedSquare(metalPhases[i], metalIncrements[i]);
-                metalPhases[i] = wrapPhase(metalPhases[i] + metalIncrements[i]);
-            }
-            sum *= 0.16666667f;
-            metalLowpass += (sum - metalLowpass) * metalHighpassCoef;
-            return 1.6f * (sum - metalLowpass); // high-passed at 600 Hz
-        }
-        case NoiseType::crackle:
-        {
-            const float e = nextRandom();
-            if (std::fabs(e) < crackleChance)
-                crackleLevel = nextRandom() * 2.5f;
-            crackleLevel *= 0.55f;
-            noiseLowpass += (e - noiseLowpass) * 0.5f;
-            return 0.15f * noiseLowpass + crackleLevel;
-        }
+        case NoiseType::clap: return whiteOrClapNoise(time);
+        case NoiseType::metal: return metalNoise();
+        case NoiseType::crackle: return crackleNoise();
     }
     return 0.0f;
+}
+
+void Voice::metalChunk(float* raw, int n)
+{
+    // Each square's phase steps on its own, so each runs over the whole chunk at once; the sum
+    // still adds them in the order metalNoise does.
+    float sum[kRenderChunk], phases[kRenderChunk], increments[kRenderChunk], squares[kRenderChunk];
+    std::fill(sum, sum + n, 0.0f);
+    for (int i = 0; i < 6; ++i)
+    {
+        const float increment = metalIncrements[i];
+        float phase = metalPhases[i];
+        for (int j = 0; j < n; ++j)
+        {
+            phases[j] = phase;
+            phase = wrapPhase(phase + increment);
+        }
+        metalPhases[i] = phase;
+        std::fill(increments, increments + n, increment);
+        vecmath::square(phases, increments, squares, n);
+        for (int j = 0; j < n; ++j)
+            sum[j] += squares[j];
+    }
+    float lowpass = metalLowpass;
+    for (int j = 0; j < n; ++j)
+    {
+        const float s = sum[j] * 0.16666667f;
+        lowpass += (s - lowpass) * metalHighpassCoef;
+        raw[j] = 1.6f * (s - lowpass);
+    }
+    metalLowpass = lowpass;
+}
+
+void Voice::noiseChunk(const float* times, float* raw, float* clickDraws, int n)
+{
+    const bool noiseOn = params.noise > 0.0f;
+    const bool clickOn = params.click > 0.0f;
+    // With the noise off or metallic, no noise draw comes between two click draws.
+    if (!noiseOn || params.noiseType == NoiseType::metal)
+    {
+        if (noiseOn)
+            metalChunk(raw, n);
+        else
+            std::fill(raw, raw + n, 0.0f);
+        for (int j = 0; j < n; ++j)
+            clickDraws[j] = clickOn ? nextRandom() : 0.0f;
+        return;
+    }
+    const auto interleaved = [&](auto noiseOf) {
+        for (int j = 0; j < n; ++j)
+        {
+            raw[j] = noiseOf(times[j]);
+            clickDraws[j] = clickOn ? nextRandom() : 0.0f;
+        }
+    };
+    switch (params.noiseType)
+    {
+        case NoiseType::white:
+        case NoiseType::clap: interleaved([this](float now) { return whiteOrClapNoise(now); }); break;
+        case NoiseType::crackle: interleaved([this](float) { return crackleNoise(); }); break;
+        default: interleaved([](float) { return 0.0f; }); break;
+    }
 }
 
 void Voice::nextSample(float& left, float& right, float& room)
@@ -212,8 +276,7 @@ void Voice::nextSample(float& left, float& right, float& room)
     const float x = (tone + noise) * attackLevel;
 
     // Trapezoidal state-variable filter.
-    float cutoffHz = p.cutoff * sweepFactor(7.0f * p.filterEnv * filterEnv);
-    cutoffHz = cutoffHz < 16.0f ? 16.0f : std::min(cutoffHz, nyquistLimit);
+    const float cutoffHz = limitCutoff(p.cutoff * sweepFactor(7.0f * p.filterEnv * filterEnv), nyquistLimit);
     if (cutoffHz != cutoffKey)
         updateFilter(cutoffHz);
     const float u = x - svfState2;
@@ -244,31 +307,9 @@ void Voice::nextSample(float& left, float& right, float& room)
     right = panRight * s;
     room = p.room * s; // after level, velocity and choke, but not panned
 
-    if (attackLevel >= 1.0f)
-    {
-        const bool toneAlive = p.oscLevel > 0.0f && ampEnv > kSilence;
-        const bool noiseAlive = p.noise > 0.0f && noiseEnv > kSilence;
-        const bool clickAlive = p.click > 0.0f && clickEnv > kSilence;
-        const bool filterQuiet = std::fabs(svfState1) + std::fabs(svfState2) <= 0.001f;
-        if ((!toneAlive && !noiseAlive && !clickAlive && filterQuiet) || chokeGain < kSilence || time > kMaxVoiceTime)
-            active = false;
-    }
-}
-} // namespace drum
-
-namespace drum
-{
-int Voice::render(float* left, float* right, float* room, int numSamples)
-{
-    int i = 0;
-    for (; i < numSamples && active; ++i)
-    {
-        float l, r, s;
-        nextSample(l, r, s);
-        left[i] += l;
-        right[i] += r;
-        room[i] += s;
-    }
-    return i;
+    const EndTest endTest { p.oscLevel > 0.0f, p.noise > 0.0f, p.click > 0.0f };
+    if (endTest.endsAfter(attackLevel, ampEnv, noiseEnv, clickEnv, filterIsQuiet(svfState1, svfState2), chokeGain,
+                          time))
+        active = false;
 }
 } // namespace drum

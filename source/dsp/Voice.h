@@ -24,6 +24,7 @@ public:
     // Adds up to numSamples samples into the buffers, stopping early when the voice ends.
     // Returns the number of samples rendered. The same as nextSample in a loop, only faster.
     int render(float* left, float* right, float* room, int numSamples);
+    static constexpr int kRenderChunk = 64; // render works in chunks of at most this many samples
 
     // One raw sample of the selected noise source, before noise level and envelope.
     float noiseSample();
@@ -79,6 +80,16 @@ public:
     static constexpr std::uint32_t kDefaultSeed = 19088743; // used in place of a seed of 0
 
 private:
+    // render over at most kRenderChunk samples; returns the samples rendered.
+    int renderChunk(float* left, float* right, float* room, int n);
+    // For n samples: the noise source's raw output as noiseSample gives it (0 with the noise off),
+    // times[j] being the voice's time at each, and the click's random draw (0 with the click off),
+    // drawn after that sample's noise as nextSample draws it.
+    void noiseChunk(const float* times, float* raw, float* clickDraws, int n);
+    void metalChunk(float* raw, int n);
+    float whiteOrClapNoise(float now);
+    float metalNoise();
+    float crackleNoise();
     float nextRandom();
     void updateFrequencies(float f1);
     void updateFilter(float cutoffHz);

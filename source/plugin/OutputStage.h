@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Saturation.h"
 #include "plugin/RoomReverb.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -16,6 +17,10 @@ constexpr float kRoomFloor = 1.0e-7f;
 
 constexpr double kGainRampSeconds = 0.02;
 constexpr float kHeadroom = 0.6f; // the soft clip starts well below full scale
+
+// The soft clip: tanh, within an ulp of the exact value. The processor runs it over whole blocks
+// (drum::vecmath::saturate), with the same result for every sample.
+inline float softClip(float x) { return drum::saturate(x); }
 
 // The master volume as a factor: 0 at -100 dB and below.
 inline float gainFactor(float decibels) { return decibels > -100.0f ? std::pow(10.0f, decibels / 20.0f) : 0.0f; }

@@ -1,6 +1,7 @@
 #include "plugin/TumbaloProcessor.h"
 
 #include "dsp/FactoryKits.h"
+#include "dsp/VectorMath.h"
 #include "gui/TumbaloEditor.h"
 #include "plugin/OutputStage.h"
 #include "plugin/ParameterIds.h"
@@ -26,11 +27,14 @@ bool approximatelyEqual(float a, float b)
 // The bus of a pad's own output.
 int busOfPad(int pad) { return 1 + pad; }
 
-// x = tanh(headroom · gain · x) over a block; the gain ramps as the master volume does.
-void softClip(float* samples, int n, juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> gain)
+// x = tanh(headroom · gain · x) over a block, the gain ramping as the master volume does (each
+// output runs its own copy of the ramp from where it stands). The tanh is drum::saturate, within an
+// ulp of the exact value, over the whole block at once.
+void softClipBlock(float* samples, int n, juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> gain)
 {
     for (int i = 0; i < n; ++i)
-        samples[i] = std::tanh(outputstage::kHeadroom * gain.getNextValue() * samples[i]);
+        samples[i] = outputstage::kHeadroom * gain.getNextValue() * samples[i];
+    drum::vecmath::saturate(samples, samples, n);
 }
 } // namespace
 
@@ -163,8 +167,8 @@ void TumbaloProcessor::finishPadOutputs(juce::AudioBuffer<float>& buffer, std::u
         const int channel = getChannelIndexInProcessBlockBuffer(false, busOfPad(pad), 0);
         if (channel + 1 >= buffer.getNumChannels())
             continue;
-        softClip(buffer.getWritePointer(channel), n, masterGain);
-        softClip(buffer.getWritePointer(channel + 1), n, masterGain);
+        softClipBlock(buffer.getWritePointer(channel), n, masterGain);
+        softClipBlock(buffer.getWritePointer(channel + 1), n, masterGain);
     }
 }
 
@@ -250,21 +254,26 @@ void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     float* roomRight = roomBuffer.getWritePointer(1);
     room.process(roomLeft, roomRight, n);
 
-    // Before the main output's loop moves the master volume's ramp on.
-    finishPadOutputs(buffer, sounded, n);
-    for (int i = 0; i < n; ++i)
+    if (channels >= 2)
     {
-        const float g = outputstage::kHeadroom * masterGain.getNextValue();
-        if (channels >= 2)
+        for (int i = 0; i < n; ++i)
         {
-            left[i] = std::tanh(g * (left[i] + roomLeft[i]));
-            right[i] = std::tanh(g * (right[i] + roomRight[i]));
-        }
-        else
-        {
-            left[i] = std::tanh(g * (left[i] + 0.5f * (roomLeft[i] + roomRight[i])));
+            left[i] += roomLeft[i];
+            right[i] += roomRight[i];
         }
     }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            left[i] += 0.5f * (roomLeft[i] + roomRight[i]);
+    }
+
+    finishPadOutputs(buffer, sounded, n);
+    softClipBlock(left, n, masterGain);
+    if (channels >= 2)
+        softClipBlock(right, n, masterGain);
+    for (int i = 0; i < n && masterGain.isSmoothing(); ++i)
+        masterGain.getNextValue(); // the ramp moves on by the block
 
     midi.clear(); // nothing goes out
 }

@@ -120,8 +120,8 @@ TEST(RoomTail, EndsOnceTheRoomHoldsNothingAboveTheFloorAndChangesNothingAbove120
         reverb.processStereo(sendL.data(), sendR.data(), 512);
         for (std::size_t i = 0; i < 512; ++i)
         {
-            uncut.left.push_back(std::tanh(outputstage::kHeadroom * (l[i] + sendL[i])));
-            uncut.right.push_back(std::tanh(outputstage::kHeadroom * (r[i] + sendR[i])));
+            uncut.left.push_back(outputstage::softClip(outputstage::kHeadroom * (l[i] + sendL[i])));
+            uncut.right.push_back(outputstage::softClip(outputstage::kHeadroom * (r[i] + sendR[i])));
         }
     }
 

@@ -117,7 +117,7 @@ TEST_F(KitExport, WithTheRoomAndTheOutputStageAOneShotIsTheProcessorsStrike)
     const auto dry = oneshot::render(kit.pads[drum::snare], { 48000.0, false, kit.roomSize });
     ASSERT_GT(oneShot.getNumSamples(), dry.getNumSamples() + 24000) << "the room rings on after the voice";
 
-    // At 0 dB the processor's output is tanh(0.6 x) of the voice plus its room.
+    // At 0 dB the processor's output is the soft clip of 0.6 x, x the voice plus its room.
     ASSERT_EQ(kit.gainDecibels, 0.0f);
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(10, 38, static_cast<juce::uint8>(127)), 0);
@@ -129,7 +129,7 @@ TEST_F(KitExport, WithTheRoomAndTheOutputStageAOneShotIsTheProcessorsStrike)
         for (int i = 0; i < 512 && start + i < oneShot.getNumSamples(); ++i)
             for (int channel = 0; channel < 2; ++channel)
                 ASSERT_EQ(block.getSample(channel, i),
-                          std::tanh(outputstage::kHeadroom * oneShot.getSample(channel, start + i)))
+                          outputstage::softClip(outputstage::kHeadroom * oneShot.getSample(channel, start + i)))
                     << "sample " << start + i << ", channel " << channel;
     }
     // And the one-shot ends once the room has gone below -100 dBFS.

@@ -1,0 +1,94 @@
+#include "dsp/VectorMath.h"
+
+#include "dsp/Oscillator.h"
+#include "dsp/Saturation.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#if TUMBALO_AVX2_PATH
+#include "dsp/avx2/Kernels.h"
+#endif
+
+namespace drum::vecmath
+{
+namespace
+{
+bool processorHasAvx2() noexcept
+{
+#if TUMBALO_AVX2_PATH
+    __builtin_cpu_init(); // this may run before the library's own start-up code has
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}
+
+bool scalarRequested() noexcept
+{
+    const char* value = std::getenv("TUMBALO_SCALAR");
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+Path bestPath() noexcept
+{
+    if (!processorHasAvx2() || scalarRequested())
+        return Path::scalar;
+#if TUMBALO_AVX2_PATH
+    avx2::prepare();
+#endif
+    return Path::avx2;
+}
+
+std::atomic<Path> chosen { bestPath() };
+} // namespace
+
+Path activePath() noexcept { return chosen.load(std::memory_order_relaxed); }
+
+void forceScalar(bool scalar) noexcept { chosen.store(scalar ? Path::scalar : bestPath(), std::memory_order_relaxed); }
+
+#if TUMBALO_AVX2_PATH
+#define TUMBALO_DISPATCH(kernel, ...)                                                                                  \
+    if (activePath() == Path::avx2)                                                                                    \
+        return avx2::kernel(__VA_ARGS__);
+#else
+#define TUMBALO_DISPATCH(kernel, ...)
+#endif
+
+void exp2(const float* in, float* out, int n) noexcept
+{
+    TUMBALO_DISPATCH(exp2, in, out, n)
+    for (int i = 0; i < n; ++i)
+        out[i] = std::exp2(in[i]);
+}
+
+void sin(const float* in, float* out, int n) noexcept
+{
+    TUMBALO_DISPATCH(sin, in, out, n)
+    for (int i = 0; i < n; ++i)
+        out[i] = std::sin(in[i]);
+}
+
+void tan(const float* in, float* out, int n) noexcept
+{
+    TUMBALO_DISPATCH(tan, in, out, n)
+    for (int i = 0; i < n; ++i)
+        out[i] = std::tan(in[i]);
+}
+
+void saturate(const float* in, float* out, int n) noexcept
+{
+    TUMBALO_DISPATCH(saturate, in, out, n)
+    for (int i = 0; i < n; ++i)
+        out[i] = drum::saturate(in[i]);
+}
+
+void square(const float* phase, const float* dt, float* out, int n) noexcept
+{
+    TUMBALO_DISPATCH(square, phase, dt, out, n)
+    for (int i = 0; i < n; ++i)
+        out[i] = bandLimitedSquareEverywhere(phase[i], dt[i]);
+}
+} // namespace drum::vecmath

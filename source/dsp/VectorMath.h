@@ -1,0 +1,30 @@
+#pragma once
+
+// The library functions the voice calls per sample, and its band-limited square, over whole arrays.
+// Every element comes out bit for bit as the scalar function gives it (std::exp2, std::sin and
+// std::tan on float, drum::saturate and drum::bandLimitedSquare), whichever path computes it. On processors with AVX2
+// the arrays are computed in vector registers; elsewhere, or when the scalar path is forced, element by element.
+namespace drum::vecmath
+{
+enum class Path
+{
+    scalar,
+    avx2
+};
+
+// The path in use: AVX2 where the processor has it, unless forced off. Chosen once, at start-up;
+// the environment variable TUMBALO_SCALAR=1 forces the scalar path for a whole run.
+Path activePath() noexcept;
+
+// Forces the scalar path (true) or returns to the best one the processor has (false). Not while
+// audio renders: for tests, benchmarks and start-up.
+void forceScalar(bool scalar) noexcept;
+
+// out[i] = f(in[i]) for i < n. `in` and `out` may be the same array.
+void exp2(const float* in, float* out, int n) noexcept;
+void sin(const float* in, float* out, int n) noexcept;
+void tan(const float* in, float* out, int n) noexcept;
+void saturate(const float* in, float* out, int n) noexcept;
+// out[i] = bandLimitedSquare(phase[i], dt[i]), for phases in [0, 1) and increments in (0, 0.5].
+void square(const float* phase, const float* dt, float* out, int n) noexcept;
+} // namespace drum::vecmath

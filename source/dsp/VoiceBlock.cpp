@@ -1,0 +1,249 @@
+// The voice over a block, in passes over chunks of samples: the serial parts (envelopes, random
+// draws, phases, the filter) step sample by sample as in nextSample, while each library function
+// (exp2, sin, tan, the drive's tanh) runs over the whole chunk at once through drum::vecmath, which
+// gives the same bits as the per-sample calls. Every value is computed exactly as nextSample
+// computes it, so the two paths give identical samples.
+#include "dsp/Oscillator.h"
+#include "dsp/VectorMath.h"
+#include "dsp/Voice.h"
+#include "dsp/VoiceRules.h"
+
+#include <algorithm>
+
+namespace drum
+{
+namespace
+{
+using namespace voicerules;
+
+constexpr int kChunk = Voice::kRenderChunk;
+
+// factor[j] = 2^exponent[j], or exactly 1 where the exponent is negligible (as sweepFactor does).
+void sweepFactors(const float* exponent, float* factor, int n)
+{
+    bool anyLarge = false;
+    for (int j = 0; j < n; ++j)
+        anyLarge |= !sweepIsNegligible(exponent[j]);
+    if (!anyLarge)
+    {
+        std::fill(factor, factor + n, 1.0f);
+        return;
+    }
+    vecmath::exp2(exponent, factor, n);
+    for (int j = 0; j < n; ++j)
+        factor[j] = sweepIsNegligible(exponent[j]) ? 1.0f : factor[j];
+}
+
+// One oscillator over a chunk: phases p and increments dt as nextSample passes them. The wave is
+// chosen once, and each loop is free of branches.
+void oscillatorChunk(Wave wave, const float* p, const float* dt, float* out, int n)
+{
+    switch (wave)
+    {
+        case Wave::sine:
+            for (int j = 0; j < n; ++j)
+                out[j] = kTwoPi * p[j];
+            vecmath::sin(out, out, n);
+            return;
+        case Wave::triangle:
+            for (int j = 0; j < n; ++j)
+                out[j] = triangleWave(p[j]);
+            return;
+        case Wave::saw:
+            for (int j = 0; j < n; ++j)
+                out[j] = sawWave(p[j], dt[j]);
+            return;
+        case Wave::square: vecmath::square(p, dt, out, n); return;
+    }
+    std::fill(out, out + n, 0.0f);
+}
+} // namespace
+
+int Voice::render(float* left, float* right, float* room, int numSamples)
+{
+    int done = 0;
+    while (done < numSamples && active)
+        done += renderChunk(left + done, right + done, room + done, std::min(kChunk, numSamples - done));
+    return done;
+}
+
+// GCC takes an array handed to a const pointer for an array read before it is written; each array
+// here is written for the n samples before anything reads them.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+int Voice::renderChunk(float* left, float* right, float* room, int n)
+{
+    if (n < 1 || n > kChunk)
+        return 0; // render never asks for this; the arrays below hold at most kChunk samples
+    const PadParams& p = params;
+    float attack[kChunk], amp[kChunk], noiseLevel[kChunk], click[kChunk], choke[kChunk], times[kChunk];
+    float pitchExponent[kChunk], cutoffExponent[kChunk], pitchFactor[kChunk], cutoffFactor[kChunk];
+
+    // Envelopes and time.
+    for (int j = 0; j < n; ++j)
+    {
+        if (attackLevel < 1.0f)
+        {
+            attackLevel = std::min(attackLevel + attackStep, 1.0f);
+        }
+        else
+        {
+            ampEnv *= ampCoef;
+            noiseEnv *= noiseCoef;
+        }
+        pitchEnv *= pitchCoef;
+        filterEnv *= filterCoef;
+        clickEnv *= clickCoef;
+        time += invSampleRate;
+        if (choked)
+            chokeGain *= chokeCoef;
+
+        attack[j] = attackLevel;
+        amp[j] = ampEnv;
+        noiseLevel[j] = noiseEnv;
+        click[j] = clickEnv;
+        choke[j] = chokeGain;
+        times[j] = time;
+        pitchExponent[j] = p.pitchEnv * pitchEnv / 12.0f;
+        cutoffExponent[j] = 7.0f * p.filterEnv * filterEnv;
+    }
+
+    // The noise source and the click's draws, in the order nextSample draws them.
+    float noise[kChunk], clickDraw[kChunk];
+    noiseChunk(times, noise, clickDraw, n);
+    for (int j = 0; j < n; ++j)
+        noise[j] = p.noise > 0.0f ? noise[j] * p.noise * noiseLevel[j] : 0.0f;
+
+    // Pitch: the sweep, the limits and the phase increments, as updateFrequencies computes them.
+    sweepFactors(pitchExponent, pitchFactor, n);
+    float dt1[kChunk], dt2[kChunk], phase1At[kChunk], phase2At[kChunk];
+    const float pitch = p.pitch * pitchRatio;
+    for (int j = 0; j < n; ++j)
+    {
+        const float f1 = limitFrequency(pitch * pitchFactor[j], nyquistLimit);
+        pitchFactor[j] = f1;
+        dt1[j] = f1 / sampleRate;
+        dt2[j] = limitFrequency(detuneRatio * f1, nyquistLimit) / sampleRate;
+    }
+    frequency1 = frequencyKey = pitchFactor[n - 1];
+    phaseIncrement1 = dt1[n - 1];
+    phaseIncrement2 = dt2[n - 1];
+    for (int j = 0; j < n; ++j)
+    {
+        phase1At[j] = phase1;
+        phase2At[j] = phase2;
+        phase1 = wrapPhase(phase1 + dt1[j]);
+        phase2 = wrapPhase(phase2 + dt2[j]);
+    }
+
+    // Tone and noise into the filter's input.
+    float x[kChunk];
+    if (p.oscLevel > 0.0f)
+    {
+        float o1[kChunk], o2[kChunk];
+        oscillatorChunk(p.wave2, phase2At, dt2, o2, n);
+        if (p.fm > 0.0f)
+            for (int j = 0; j < n; ++j)
+                phase1At[j] = frac(phase1At[j] + 1.2f * p.fm * o2[j]); // phase modulation
+        oscillatorChunk(p.wave1, phase1At, dt1, o1, n);
+        for (int j = 0; j < n; ++j)
+        {
+            const float m = (1.0f - p.mix) * o1[j] + p.mix * o2[j];
+            const float mixed = m + p.ring * (1.4f * o1[j] * o2[j] - m);
+            x[j] = (p.oscLevel * amp[j] * mixed + noise[j]) * attack[j];
+        }
+    }
+    else
+    {
+        for (int j = 0; j < n; ++j)
+            x[j] = (0.0f + noise[j]) * attack[j];
+    }
+
+    // Filter coefficients: only where the cutoff moves does anything need computing.
+    sweepFactors(cutoffExponent, cutoffFactor, n);
+    float a1[kChunk], a2[kChunk], a3[kChunk];
+    bool moves = false;
+    for (int j = 0; j < n; ++j)
+    {
+        cutoffFactor[j] = limitCutoff(p.cutoff * cutoffFactor[j], nyquistLimit);
+        moves |= cutoffFactor[j] != cutoffKey;
+    }
+    if (moves)
+    {
+        float g[kChunk];
+        for (int j = 0; j < n; ++j)
+            g[j] = kPi * cutoffFactor[j] / sampleRate;
+        vecmath::tan(g, g, n);
+        for (int j = 0; j < n; ++j)
+        {
+            a1[j] = 1.0f / (1.0f + g[j] * (g[j] + damping));
+            a2[j] = g[j] * a1[j];
+            a3[j] = g[j] * a2[j];
+        }
+        cutoffKey = cutoffFactor[n - 1];
+        svfA1 = a1[n - 1];
+        svfA2 = a2[n - 1];
+        svfA3 = a3[n - 1];
+    }
+    else
+    {
+        std::fill(a1, a1 + n, svfA1);
+        std::fill(a2, a2 + n, svfA2);
+        std::fill(a3, a3 + n, svfA3);
+    }
+
+    // The filter, and where the voice ends.
+    const EndTest endTest { p.oscLevel > 0.0f, p.noise > 0.0f, p.click > 0.0f };
+    float y[kChunk];
+    int length = n;
+    for (int j = 0; j < n; ++j)
+    {
+        const float u = x[j] - svfState2;
+        const float band = a1[j] * svfState1 + a2[j] * u;
+        const float low = svfState2 + a2[j] * svfState1 + a3[j] * u;
+        svfState1 = 2.0f * band - svfState1;
+        svfState2 = 2.0f * low - svfState2;
+        switch (p.filterType)
+        {
+            case FilterType::lowpass: y[j] = low; break;
+            case FilterType::bandpass: y[j] = bandGain * band; break;
+            case FilterType::highpass: y[j] = x[j] - damping * band - low; break;
+            default: y[j] = x[j]; break;
+        }
+        if (endTest.endsAfter(attack[j], amp[j], noiseLevel[j], click[j], filterIsQuiet(svfState1, svfState2), choke[j],
+                              times[j]))
+        {
+            active = false;
+            length = j + 1;
+            break;
+        }
+    }
+
+    if (p.click > 0.0f)
+        for (int j = 0; j < length; ++j)
+            y[j] += (0.75f + 0.25f * clickDraw[j]) * p.click * click[j] * 1.3f; // positive 1.2 ms burst
+
+    if (p.drive > 0.001f)
+    {
+        for (int j = 0; j < length; ++j)
+            y[j] *= driveGain;
+        vecmath::saturate(y, y, length);
+        for (int j = 0; j < length; ++j)
+            y[j] *= driveNorm;
+    }
+
+    for (int j = 0; j < length; ++j)
+    {
+        const float s = y[j] * gain * choke[j];
+        left[j] += panLeft * s;
+        right[j] += panRight * s;
+        room[j] += p.room * s; // after level, velocity and choke, but not panned
+    }
+    return length;
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+} // namespace drum

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+// What the voice's two paths share: the per-sample step (Voice::nextSample) and the block render
+// (Voice::render, VoiceBlock.cpp) must compute each of these the same way to give the same samples.
+namespace drum::voicerules
+{
+// Below 2^-26 the exact 2^x lies within a quarter ulp of 1, so the correctly rounded exp2 is
+// exactly 1: a decayed sweep needs no library call.
+constexpr float kNegligibleExponent = 0x1p-26f;
+
+inline bool sweepIsNegligible(float exponent) { return std::fabs(exponent) < kNegligibleExponent; }
+
+// 2^x for the pitch and filter sweeps.
+inline float sweepFactor(float exponent) { return sweepIsNegligible(exponent) ? 1.0f : std::exp2(exponent); }
+
+inline float limitFrequency(float hz, float nyquistLimit) { return hz < 1.0f ? 1.0f : std::min(hz, nyquistLimit); }
+
+inline float limitCutoff(float hz, float nyquistLimit) { return hz < 16.0f ? 16.0f : std::min(hz, nyquistLimit); }
+
+constexpr float kSilence = 0.0001f;    // -80 dB: an envelope below this no longer counts
+constexpr float kMaxVoiceTime = 12.0f; // s: no voice outlives this
+
+// Whether the voice ends after a sample, from the values it stands at after that sample.
+struct EndTest
+{
+    bool toneOn, noiseOn, clickOn; // the sections the record switches on
+
+    bool endsAfter(float attackLevel, float ampEnv, float noiseEnv, float clickEnv, bool filterQuiet, float chokeGain,
+                   float time) const
+    {
+        if (attackLevel < 1.0f)
+            return false;
+        const bool toneAlive = toneOn && ampEnv > kSilence;
+        const bool noiseAlive = noiseOn && noiseEnv > kSilence;
+        const bool clickAlive = clickOn && clickEnv > kSilence;
+        return (!toneAlive && !noiseAlive && !clickAlive && filterQuiet) || chokeGain < kSilence
+            || time > kMaxVoiceTime;
+    }
+};
+
+inline bool filterIsQuiet(float state1, float state2) { return std::fabs(state1) + std::fabs(state2) <= 0.001f; }
+} // namespace drum::voicerules

@@ -1,0 +1,17 @@
+#pragma once
+
+// The AVX2 kernels behind drum::vecmath. Each lives in its own translation unit under source/dsp/avx2,
+// compiled with -mavx2; baseline code reaches them only through VectorMath.cpp, once the processor
+// is known to have AVX2. The kernels include no C++ library header with inline functions, so no
+// AVX2 copy of a shared inline function can replace the baseline one at link time.
+namespace drum::vecmath::avx2
+{
+// Asks the C library once how it rounds where builds differ; at start-up, before any kernel runs.
+void prepare() noexcept;
+
+void exp2(const float* in, float* out, int n) noexcept;
+void sin(const float* in, float* out, int n) noexcept;
+void tan(const float* in, float* out, int n) noexcept;
+void saturate(const float* in, float* out, int n) noexcept;
+void square(const float* phase, const float* dt, float* out, int n) noexcept;
+} // namespace drum::vecmath::avx2

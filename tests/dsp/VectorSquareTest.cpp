@@ -1,0 +1,70 @@
+// The band-limited square over arrays, on both paths, against the per-sample square the voice's
+// step uses: bit for bit, densely over the phase and at every float around each edge.
+#include "dsp/Oscillator.h"
+#include "dsp/VectorMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+std::uint32_t bitsOf(float x)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+// Phases in [0, 1): a dense grid, and 200 floats on each side of every place a correction starts,
+// ends or wraps for this increment.
+std::vector<float> phasesFor(float dt)
+{
+    std::vector<float> phases;
+    for (int i = 0; i < 100000; ++i)
+        phases.push_back(static_cast<float>(i) / 100000.0f);
+    for (const float edge : { 0.0f, dt, 0.5f - dt, 0.5f, 0.5f + dt, 1.0f - dt, 1.0f })
+    {
+        float below = edge, above = edge;
+        for (int k = 0; k < 200; ++k)
+        {
+            below = std::nextafter(below, 0.0f);
+            above = std::nextafter(above, 1.0f);
+            for (const float p : { below, above })
+                if (p >= 0.0f && p < 1.0f)
+                    phases.push_back(p);
+        }
+    }
+    return phases;
+}
+} // namespace
+
+TEST(VectorSquare, EveryPathGivesTheVoicesSquareBitForBit)
+{
+    for (const bool scalar : { true, false })
+    {
+        drum::vecmath::forceScalar(scalar);
+        if (!scalar && drum::vecmath::activePath() == drum::vecmath::Path::scalar)
+            continue; // no vector path on this processor
+        for (const float dt : { 1.0e-5f, 1.0f / 480.0f, 0.01f, 0.1234f, 0.3f, 0.45f, 0.5f })
+        {
+            const auto phases = phasesFor(dt);
+            const std::vector<float> increments(phases.size(), dt);
+            // An odd length, so the kernels' last partial vector is checked too.
+            const int n = static_cast<int>(phases.size()) - 3;
+            std::vector<float> out(phases.size(), 99.0f);
+            drum::vecmath::square(phases.data(), increments.data(), out.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                const auto k = static_cast<std::size_t>(i);
+                ASSERT_EQ(bitsOf(out[k]), bitsOf(drum::bandLimitedSquare(phases[k], dt)))
+                    << (scalar ? "scalar" : "vector") << " path, phase " << phases[k] << " dt " << dt;
+            }
+            EXPECT_EQ(out.back(), 99.0f) << "wrote past n";
+        }
+    }
+    drum::vecmath::forceScalar(false);
+}
