@@ -233,23 +233,9 @@ void Voice::nextSample(float& left, float& right, float& room)
 {
     const PadParams& p = params;
 
-    // Envelopes step before use. Tone and noise decay only once the fade-in is complete.
-    if (attackLevel < 1.0f)
-    {
-        attackLevel = std::min(attackLevel + attackStep, 1.0f);
-    }
-    else
-    {
-        ampEnv *= ampCoef;
-        noiseEnv *= noiseCoef;
-    }
-    pitchEnv *= pitchCoef;
-    filterEnv *= filterCoef;
-    clickEnv *= clickCoef;
+    stepEnvelopes();
 
-    time += invSampleRate;
-
-    const float f1 = limitFrequency(p.pitch * pitchRatio * sweepFactor(p.pitchEnv * pitchEnv / 12.0f), nyquistLimit);
+    const float f1 = limitFrequency(p.pitch * pitchRatio * sweepFactor(pitchSweep(p, pitchEnv)), nyquistLimit);
     frequency1 = f1;
     if (f1 != frequencyKey)
         updateFrequencies(f1);
@@ -276,7 +262,7 @@ void Voice::nextSample(float& left, float& right, float& room)
     const float x = (tone + noise) * attackLevel;
 
     // Trapezoidal state-variable filter.
-    const float cutoffHz = limitCutoff(p.cutoff * sweepFactor(7.0f * p.filterEnv * filterEnv), nyquistLimit);
+    const float cutoffHz = limitCutoff(p.cutoff * sweepFactor(cutoffSweep(p, filterEnv)), nyquistLimit);
     if (cutoffHz != cutoffKey)
         updateFilter(cutoffHz);
     const float u = x - svfState2;

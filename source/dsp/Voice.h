@@ -2,6 +2,7 @@
 
 #include "dsp/PadParams.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace drum
@@ -80,6 +81,25 @@ public:
     static constexpr std::uint32_t kDefaultSeed = 19088743; // used in place of a seed of 0
 
 private:
+    // One sample's step of the envelopes and the time, before anything uses them. Tone and noise
+    // decay only once the fade-in is complete.
+    void stepEnvelopes()
+    {
+        if (attackLevel < 1.0f)
+        {
+            attackLevel = std::min(attackLevel + attackStep, 1.0f);
+        }
+        else
+        {
+            ampEnv *= ampCoef;
+            noiseEnv *= noiseCoef;
+        }
+        pitchEnv *= pitchCoef;
+        filterEnv *= filterCoef;
+        clickEnv *= clickCoef;
+        time += invSampleRate;
+    }
+
     // render over at most kRenderChunk samples; returns the samples rendered.
     int renderChunk(float* left, float* right, float* room, int n);
     // For n samples: the noise source's raw output as noiseSample gives it (0 with the noise off),

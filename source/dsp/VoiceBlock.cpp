@@ -84,19 +84,7 @@ int Voice::renderChunk(float* left, float* right, float* room, int n)
     // Envelopes and time.
     for (int j = 0; j < n; ++j)
     {
-        if (attackLevel < 1.0f)
-        {
-            attackLevel = std::min(attackLevel + attackStep, 1.0f);
-        }
-        else
-        {
-            ampEnv *= ampCoef;
-            noiseEnv *= noiseCoef;
-        }
-        pitchEnv *= pitchCoef;
-        filterEnv *= filterCoef;
-        clickEnv *= clickCoef;
-        time += invSampleRate;
+        stepEnvelopes();
         if (choked)
             chokeGain *= chokeCoef;
 
@@ -106,8 +94,8 @@ int Voice::renderChunk(float* left, float* right, float* room, int n)
         click[j] = clickEnv;
         choke[j] = chokeGain;
         times[j] = time;
-        pitchExponent[j] = p.pitchEnv * pitchEnv / 12.0f;
-        cutoffExponent[j] = 7.0f * p.filterEnv * filterEnv;
+        pitchExponent[j] = pitchSweep(p, pitchEnv);
+        cutoffExponent[j] = cutoffSweep(p, filterEnv);
     }
 
     // The noise source and the click's draws, in the order nextSample draws them.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/PadParams.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +14,10 @@ namespace drum::voicerules
 constexpr float kNegligibleExponent = 0x1p-26f;
 
 inline bool sweepIsNegligible(float exponent) { return std::fabs(exponent) < kNegligibleExponent; }
+
+// The exponents of the sweeps: octaves above the pitch and above the cutoff.
+inline float pitchSweep(const PadParams& p, float pitchEnv) { return p.pitchEnv * pitchEnv / 12.0f; }
+inline float cutoffSweep(const PadParams& p, float filterEnv) { return 7.0f * p.filterEnv * filterEnv; }
 
 // 2^x for the pitch and filter sweeps.
 inline float sweepFactor(float exponent) { return sweepIsNegligible(exponent) ? 1.0f : std::exp2(exponent); }

@@ -6,6 +6,7 @@
 // changes is computed by the library itself, as are x <= -125 (results near and below the smallest
 // normal float), x >= 128, infinities and NaN.
 #include "dsp/avx2/Kernels.h"
+#include "dsp/avx2/Lanes.h"
 
 #include <immintrin.h>
 #include <math.h>
@@ -35,7 +36,6 @@ constexpr double kC2 = 0x1.62e42ff0c52d6p-1;
 // A normal float result is rounded from the low 29 bits of the double's significand, half way at
 // 2^28. Fused or not, the two double results lie within 10 units of each other, so a lane counts
 // as unsure within 2^12 units of half way: a wide margin, and one lane in 2^16 for the library.
-constexpr int64_t kHalfWay = int64_t { 1 } << 28;
 constexpr int64_t kUnsure = int64_t { 1 } << 12;
 
 // 2^x in four lanes with -125 < x < 128, rounded to float; `unsure` gets all ones in a lane whose
@@ -58,24 +58,7 @@ constexpr int64_t kUnsure = int64_t { 1 } << 12;
     __m256d y = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(kC2), r), _mm256_set1_pd(1.0));
     y = _mm256_add_pd(_mm256_mul_pd(z, r2), y);
     y = _mm256_mul_pd(y, s);
-
-    const __m256i fromHalfWay = _mm256_and_si256(
-        _mm256_add_epi64(_mm256_castpd_si256(y), _mm256_set1_epi64x(kUnsure - kHalfWay)),
-        _mm256_set1_epi64x(2 * kHalfWay - 1));
-    unsure = _mm256_cmpgt_epi64(_mm256_set1_epi64x(2 * kUnsure), fromHalfWay);
-    return _mm256_cvtpd_ps(y);
-}
-
-// Out of the hot loop: `x` is passed by value as `out` may be the input array.
-[[gnu::noinline, gnu::cold]] void byLibrary(__m256 x, float* out, unsigned lanes) noexcept
-{
-    float saved[8];
-    _mm256_storeu_ps(saved, x);
-    for (; lanes != 0; lanes &= lanes - 1)
-    {
-        const int i = __builtin_ctz(lanes);
-        out[i] = exp2f(saved[i]);
-    }
+    return roundChecked<kUnsure>(y, unsure);
 }
 
 // Eight elements; `out` may be `in`.
@@ -95,21 +78,13 @@ constexpr int64_t kUnsure = int64_t { 1 } << 12;
                          | static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(unsureLow)))
                          | static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(unsureHigh))) << 4;
     if (lanes != 0)
-        byLibrary(x, out, lanes);
+    {
+        float saved[8]; // `out` may be `in`
+        _mm256_storeu_ps(saved, x);
+        byLibrary<exp2f>(saved, out, lanes);
+    }
 }
 } // namespace
 
-void exp2(const float* in, float* out, int n) noexcept
-{
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        exp2Block(in + i, out + i);
-    if (i == n)
-        return;
-    float tail[8] = {};
-    const auto bytes = static_cast<unsigned>(n - i) * sizeof(float);
-    __builtin_memcpy(tail, in + i, bytes);
-    exp2Block(tail, tail);
-    __builtin_memcpy(out + i, tail, bytes);
-}
+void exp2(const float* in, float* out, int n) noexcept { overGroups<8>(in, out, n, exp2Block); }
 } // namespace drum::vecmath::avx2

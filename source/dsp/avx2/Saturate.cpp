@@ -1,6 +1,7 @@
 // drum::saturate on vectors. Its exp(2|x|) is the C library's double exp, ported here operation
 // for operation (the build without fused multiply-adds) into double lanes.
 #include "dsp/avx2/Kernels.h"
+#include "dsp/avx2/Lanes.h"
 
 #include <immintrin.h>
 #include <math.h>
@@ -272,51 +273,22 @@ float saturateScalar(float x)
     return select(small, x, y);
 }
 
-[[gnu::noinline]] void patch(Floats x, Floats& y, uint32_t lanes)
+// kLanes elements; `out` may be `in`.
+[[gnu::always_inline]] inline void saturateElements(const float* in, float* out) noexcept
 {
-    float xs[kLanes];
-    float ys[kLanes];
-    store(xs, x);
-    store(ys, y);
-    for (; lanes != 0; lanes &= lanes - 1)
+    const Floats x = load(in);
+    uint32_t fallback;
+    store(out, saturateGroup(x, fallback));
+    if (fallback != 0)
     {
-        const int lane = __builtin_ctz(lanes);
-        ys[lane] = saturateScalar(xs[lane]);
+        float saved[kLanes]; // `out` may be `in`
+        store(saved, x);
+        byLibrary<saturateScalar>(saved, out, fallback);
     }
-    y = load(ys);
 }
 } // namespace
 
 namespace drum::vecmath::avx2
 {
-void saturate(const float* in, float* out, int n) noexcept
-{
-    int i = 0;
-    for (; i + kLanes <= n; i += kLanes)
-    {
-        const Floats x = load(in + i);
-        uint32_t fallback;
-        Floats y = saturateGroup(x, fallback);
-        if (fallback != 0)
-            patch(x, y, fallback);
-        store(out + i, y);
-    }
-    if (i < n)
-    {
-        // The last few through a padded group.
-        const int rest = n - i;
-        float block[kLanes];
-        for (float& v : block)
-            v = 1.0f;
-        __builtin_memcpy(block, in + i, static_cast<unsigned long>(rest) * sizeof(float));
-        const Floats x = load(block);
-        uint32_t fallback;
-        Floats y = saturateGroup(x, fallback);
-        fallback &= (1u << rest) - 1;
-        if (fallback != 0)
-            patch(x, y, fallback);
-        store(block, y);
-        __builtin_memcpy(out + i, block, static_cast<unsigned long>(rest) * sizeof(float));
-    }
-}
+void saturate(const float* in, float* out, int n) noexcept { overGroups<kLanes>(in, out, n, saturateElements); }
 } // namespace drum::vecmath::avx2

@@ -9,6 +9,7 @@
 //   by the library, as are |x| >= 120 (reduced with 4/pi to 192 bits), infinities and NaN.
 // Below 2^-12 glibc returns x itself, which we copy.
 #include "dsp/avx2/Kernels.h"
+#include "dsp/avx2/Lanes.h"
 
 #include <immintrin.h>
 #include <math.h>
@@ -38,7 +39,6 @@ constexpr double kC4 = 0x1.99343027bf8c3p-16;
 // A normal float result is rounded from the low 29 bits of the double's significand, half way at
 // 2^28. Fused or not, the polynomials' results lie within 10 units of each other, so a lane counts
 // as unsure within 2^12 units of half way: a wide margin, and one lane in 2^16 for the library.
-constexpr int64_t kHalfWay = int64_t { 1 } << 28;
 constexpr int64_t kUnsure = int64_t { 1 } << 12;
 
 // |x| (as bits) below which glibc returns x, and from which it reduces with 4/pi to 192 bits.
@@ -91,28 +91,6 @@ constexpr Reduction kRoundedTwice { kHalfPi, 0.0 };
     return _mm256_xor_pd(y, _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_srli_epi64(quadrant, 1), 63)));
 }
 
-// y rounded to float; `unsure` gets all ones in a lane where the library's might round otherwise.
-[[gnu::always_inline]] inline __m128 roundChecked(__m256d y, __m256i& unsure) noexcept
-{
-    const __m256i fromHalfWay = _mm256_and_si256(
-        _mm256_add_epi64(_mm256_castpd_si256(y), _mm256_set1_epi64x(kUnsure - kHalfWay)),
-        _mm256_set1_epi64x(2 * kHalfWay - 1));
-    unsure = _mm256_cmpgt_epi64(_mm256_set1_epi64x(2 * kUnsure), fromHalfWay);
-    return _mm256_cvtpd_ps(y);
-}
-
-// Out of the hot loop: `x` is passed by value as `out` may be the input array.
-[[gnu::noinline, gnu::cold]] void byLibrary(__m256 x, float* out, unsigned lanes) noexcept
-{
-    float saved[8];
-    _mm256_storeu_ps(saved, x);
-    for (; lanes != 0; lanes &= lanes - 1)
-    {
-        const int i = __builtin_ctz(lanes);
-        out[i] = sinf(saved[i]);
-    }
-}
-
 // Eight elements; `out` may be `in`.
 [[gnu::always_inline]] inline void sinBlock(const float* in, float* out, Reduction reduction) noexcept
 {
@@ -122,8 +100,8 @@ constexpr Reduction kRoundedTwice { kHalfPi, 0.0 };
     const __m256i outside = _mm256_cmpgt_epi32(magnitude, _mm256_set1_epi32(kFirstOutside - 1));
 
     __m256i unsureLow, unsureHigh;
-    const __m128 low = roundChecked(sinLanes(_mm256_castps256_ps128(x), reduction), unsureLow);
-    const __m128 high = roundChecked(sinLanes(_mm256_extractf128_ps(x, 1), reduction), unsureHigh);
+    const __m128 low = roundChecked<kUnsure>(sinLanes(_mm256_castps256_ps128(x), reduction), unsureLow);
+    const __m128 high = roundChecked<kUnsure>(sinLanes(_mm256_extractf128_ps(x, 1), reduction), unsureHigh);
     _mm256_storeu_ps(out, _mm256_blendv_ps(_mm256_set_m128(high, low), x, _mm256_castsi256_ps(tiny)));
 
     const unsigned unsure = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(unsureLow)))
@@ -131,15 +109,11 @@ constexpr Reduction kRoundedTwice { kHalfPi, 0.0 };
     const unsigned lanes = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(outside)))
                          | (unsure & ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(tiny))));
     if (lanes != 0)
-        byLibrary(x, out, lanes);
-}
-
-void sinTail(const float* in, float* out, int n, Reduction reduction) noexcept
-{
-    float tail[8] = {};
-    __builtin_memcpy(tail, in, static_cast<unsigned>(n) * sizeof(float));
-    sinBlock(tail, tail, reduction);
-    __builtin_memcpy(out, tail, static_cast<unsigned>(n) * sizeof(float));
+    {
+        float saved[8]; // `out` may be `in`
+        _mm256_storeu_ps(saved, x);
+        byLibrary<sinf>(saved, out, lanes);
+    }
 }
 
 // Which way the library rounds x - n*pi/2, told by inputs where the two ways give sin x different
@@ -181,10 +155,6 @@ void sin(const float* in, float* out, int n) noexcept
         return;
     }
     const Reduction r = *reduction;
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        sinBlock(in + i, out + i, r);
-    if (i < n)
-        sinTail(in + i, out + i, n - i, r);
+    overGroups<8>(in, out, n, [r](const float* x, float* y) { sinBlock(x, y, r); });
 }
 } // namespace drum::vecmath::avx2

@@ -3,6 +3,7 @@
 // The library's branches become lane masks. Lanes outside 2^-13 <= |x| < 120 (tiny, zero,
 // subnormal, large, infinite, NaN) go through tanf itself.
 #include "dsp/avx2/Kernels.h"
+#include "dsp/avx2/Lanes.h"
 
 #include <immintrin.h>
 #include <math.h>
@@ -205,51 +206,22 @@ constexpr int32_t kPio4Bits = 0x3f490fda;     // the last float tanf passes to t
     return kernel(y0, y1, splat(1) - shiftLeft<1>(n & splat(1)));
 }
 
-[[gnu::noinline]] void patch(Floats x, Floats& y, uint32_t lanes)
+// kLanes elements; `out` may be `in`.
+[[gnu::always_inline]] inline void tanElements(const float* in, float* out) noexcept
 {
-    float xs[kLanes];
-    float ys[kLanes];
-    store(xs, x);
-    store(ys, y);
-    for (; lanes != 0; lanes &= lanes - 1)
+    const Floats x = load(in);
+    uint32_t fallback;
+    store(out, tanGroup(x, fallback));
+    if (fallback != 0)
     {
-        const int lane = __builtin_ctz(lanes);
-        ys[lane] = tanf(xs[lane]);
+        float saved[kLanes]; // `out` may be `in`
+        store(saved, x);
+        byLibrary<tanf>(saved, out, fallback);
     }
-    y = load(ys);
 }
 } // namespace
 
 namespace drum::vecmath::avx2
 {
-void tan(const float* in, float* out, int n) noexcept
-{
-    int i = 0;
-    for (; i + kLanes <= n; i += kLanes)
-    {
-        const Floats x = load(in + i);
-        uint32_t fallback;
-        Floats y = tanGroup(x, fallback);
-        if (fallback != 0)
-            patch(x, y, fallback);
-        store(out + i, y);
-    }
-    if (i < n)
-    {
-        // The last few through a padded group.
-        const int rest = n - i;
-        float block[kLanes];
-        for (float& v : block)
-            v = 1.0f;
-        __builtin_memcpy(block, in + i, static_cast<unsigned long>(rest) * sizeof(float));
-        const Floats x = load(block);
-        uint32_t fallback;
-        Floats y = tanGroup(x, fallback);
-        fallback &= (1u << rest) - 1;
-        if (fallback != 0)
-            patch(x, y, fallback);
-        store(block, y);
-        __builtin_memcpy(out + i, block, static_cast<unsigned long>(rest) * sizeof(float));
-    }
-}
+void tan(const float* in, float* out, int n) noexcept { overGroups<kLanes>(in, out, n, tanElements); }
 } // namespace drum::vecmath::avx2
