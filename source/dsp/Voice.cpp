@@ -95,16 +95,6 @@ void Voice::start(int padIndex, const PadParams& padParams, float strikeVelocity
     updateCoefficients();
 }
 
-float Voice::nextRandom()
-{
-    std::uint32_t x = rngState;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    rngState = x;
-    return static_cast<float>(static_cast<std::int32_t>(x)) * 0x1p-31f;
-}
-
 void Voice::updateFrequencies(float f1)
 {
     frequencyKey = f1;

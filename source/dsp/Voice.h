@@ -110,7 +110,17 @@ private:
     float whiteOrClapNoise(float now);
     float metalNoise();
     float crackleNoise();
-    float nextRandom();
+
+    // xorshift32, as a float in [-1, 1).
+    float nextRandom()
+    {
+        std::uint32_t x = rngState;
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        rngState = x;
+        return static_cast<float>(static_cast<std::int32_t>(x)) * 0x1p-31f;
+    }
     void updateFrequencies(float f1);
     void updateFilter(float cutoffHz);
 

@@ -182,31 +182,43 @@ int Voice::renderChunk(float* left, float* right, float* room, int n)
         std::fill(a3, a3 + n, svfA3);
     }
 
-    // The filter, and where the voice ends.
-    const EndTest endTest { p.oscLevel > 0.0f, p.noise > 0.0f, p.click > 0.0f };
-    float y[kChunk];
-    int length = n;
+    // The filter: its state steps alone in the loop, as nothing else can shorten the chain.
+    float band[kChunk], low[kChunk], stateSize[kChunk];
     for (int j = 0; j < n; ++j)
     {
         const float u = x[j] - svfState2;
-        const float band = a1[j] * svfState1 + a2[j] * u;
-        const float low = svfState2 + a2[j] * svfState1 + a3[j] * u;
-        svfState1 = 2.0f * band - svfState1;
-        svfState2 = 2.0f * low - svfState2;
-        switch (p.filterType)
-        {
-            case FilterType::lowpass: y[j] = low; break;
-            case FilterType::bandpass: y[j] = bandGain * band; break;
-            case FilterType::highpass: y[j] = x[j] - damping * band - low; break;
-            default: y[j] = x[j]; break;
-        }
-        if (endTest.endsAfter(attack[j], amp[j], noiseLevel[j], click[j], filterIsQuiet(svfState1, svfState2), choke[j],
+        band[j] = a1[j] * svfState1 + a2[j] * u;
+        low[j] = svfState2 + a2[j] * svfState1 + a3[j] * u;
+        svfState1 = 2.0f * band[j] - svfState1;
+        svfState2 = 2.0f * low[j] - svfState2;
+        stateSize[j] = filterStateSize(svfState1, svfState2);
+    }
+
+    // Where the voice ends: after the first sample that passes the end test.
+    const EndTest endTest { p.oscLevel > 0.0f, p.noise > 0.0f, p.click > 0.0f };
+    int length = n;
+    for (int j = 0; j < n; ++j)
+        if (endTest.endsAfter(attack[j], amp[j], noiseLevel[j], click[j], stateSize[j] <= kQuietFilter, choke[j],
                               times[j]))
         {
             active = false;
             length = j + 1;
             break;
         }
+
+    float y[kChunk];
+    switch (p.filterType)
+    {
+        case FilterType::lowpass: std::copy(low, low + length, y); break;
+        case FilterType::bandpass:
+            for (int j = 0; j < length; ++j)
+                y[j] = bandGain * band[j];
+            break;
+        case FilterType::highpass:
+            for (int j = 0; j < length; ++j)
+                y[j] = x[j] - damping * band[j] - low[j];
+            break;
+        default: std::copy(x, x + length, y); break; // any unknown mode passes the signal through
     }
 
     if (p.click > 0.0f)

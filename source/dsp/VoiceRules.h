@@ -47,5 +47,10 @@ struct EndTest
     }
 };
 
-inline bool filterIsQuiet(float state1, float state2) { return std::fabs(state1) + std::fabs(state2) <= 0.001f; }
+// The filter has settled once the magnitudes of its two states add up to no more than this.
+constexpr float kQuietFilter = 0.001f;
+
+inline float filterStateSize(float state1, float state2) { return std::fabs(state1) + std::fabs(state2); }
+
+inline bool filterIsQuiet(float state1, float state2) { return filterStateSize(state1, state2) <= kQuietFilter; }
 } // namespace drum::voicerules
