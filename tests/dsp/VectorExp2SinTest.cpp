@@ -6,6 +6,7 @@
 
 #if defined(__x86_64__)
 
+#include "FloatBits.h"
 #include "dsp/VectorMath.h"
 
 #include <cmath>
@@ -16,24 +17,12 @@
 #include <random>
 #include <string>
 #include <vector>
-#include <xmmintrin.h>
+
+using floatbits::bitsOf;
+using floatbits::fromBits;
 
 namespace
 {
-std::uint32_t bitsOf(float x)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
-
-float fromBits(std::uint32_t bits)
-{
-    float x;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
-}
-
 std::string show(float x)
 {
     char text[48];
@@ -157,17 +146,12 @@ class VectorExp2Sin : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        saved = _mm_getcsr();
         drum::vecmath::forceScalar(false);
         if (drum::vecmath::activePath() != drum::vecmath::Path::avx2)
             GTEST_SKIP() << "the AVX2 path is not in use";
-        _mm_setcsr(GetParam() ? saved | kFlushDenormals : saved & ~kFlushDenormals);
     }
 
-    void TearDown() override { _mm_setcsr(saved); }
-
-    static constexpr unsigned kFlushDenormals = 0x8040;
-    unsigned saved = 0;
+    const floatbits::FloatMode mode { GetParam() };
 };
 
 TEST_P(VectorExp2Sin, MatchesTheLibraryAcrossTheMainRanges)

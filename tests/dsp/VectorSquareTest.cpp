@@ -1,5 +1,6 @@
 // The band-limited square over arrays, on both paths, against the per-sample square the voice's
 // step uses: bit for bit, densely over the phase and at every float around each edge.
+#include "FloatBits.h"
 #include "dsp/Oscillator.h"
 #include "dsp/VectorMath.h"
 
@@ -10,15 +11,10 @@
 #include <cstring>
 #include <vector>
 
+using floatbits::bitsOf;
+
 namespace
 {
-std::uint32_t bitsOf(float x)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
-
 // Phases in [0, 1): a dense grid, and 200 floats on each side of every place a correction starts,
 // ends or wraps for this increment.
 std::vector<float> phasesFor(float dt)

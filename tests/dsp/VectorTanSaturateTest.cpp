@@ -1,5 +1,6 @@
 // The AVX2 tan and saturate against the scalar functions they stand in for, bit for bit, with
 // denormals flushed (as the engine renders) and without.
+#include "FloatBits.h"
 #include "dsp/Saturation.h"
 #include "dsp/avx2/Kernels.h"
 
@@ -16,7 +17,10 @@
 #include <vector>
 
 #if TUMBALO_AVX2_PATH
-#include <xmmintrin.h>
+
+using floatbits::bitsOf;
+using floatbits::FloatMode;
+using floatbits::fromBits;
 
 namespace
 {
@@ -31,33 +35,6 @@ struct Function
 
 const Function kTan { "tan", drum::vecmath::avx2::tan, [](float x) { return std::tan(x); } };
 const Function kSaturate { "saturate", drum::vecmath::avx2::saturate, [](float x) { return drum::saturate(x); } };
-
-std::uint32_t bitsOf(float x)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
-
-float fromBits(std::uint32_t bits)
-{
-    float x;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
-}
-
-// Flush-to-zero and denormals-are-zero on or off for a scope; MXCSR comes back as it was.
-class FloatMode
-{
-public:
-    explicit FloatMode(bool flush) : saved(_mm_getcsr()) { _mm_setcsr(flush ? saved | 0x8040u : saved & ~0x8040u); }
-    ~FloatMode() { _mm_setcsr(saved); }
-    FloatMode(const FloatMode&) = delete;
-    FloatMode& operator=(const FloatMode&) = delete;
-
-private:
-    unsigned saved;
-};
 
 const bool kFlushModes[] = { false, true };
 

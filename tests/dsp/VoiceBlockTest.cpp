@@ -2,6 +2,7 @@
 // (Voice::nextSample), bit for bit: every factory pad and a table of edge records, at rates from
 // 8 kHz to 1.2 MHz, in blocks of several sizes, on the scalar path and on the vector path, in the
 // floating-point mode the plug-in renders in.
+#include "FloatBits.h"
 #include "dsp/Engine.h"
 #include "dsp/FactoryKits.h"
 #include "dsp/PadParamTable.h"
@@ -15,23 +16,13 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
-#define TUMBALO_HAS_MXCSR 1
-#endif
-
 using drum::PadParam;
 using drum::PadParams;
 
+using floatbits::bitsOf;
+
 namespace
 {
-std::uint32_t bitsOf(float x)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
-
 struct Strike
 {
     PadParams params;
@@ -107,24 +98,14 @@ class VoiceBlock : public testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-#if TUMBALO_HAS_MXCSR
-        savedMode = _mm_getcsr();       // before anything can skip: TearDown restores it in any case
-        _mm_setcsr(savedMode | 0x8040); // flush-to-zero and denormals-are-zero, as the plug-in sets them
-#endif
         drum::vecmath::forceScalar(GetParam());
         if (!GetParam() && drum::vecmath::activePath() == drum::vecmath::Path::scalar)
             GTEST_SKIP() << "this processor has no vector path";
     }
 
-    void TearDown() override
-    {
-#if TUMBALO_HAS_MXCSR
-        _mm_setcsr(savedMode);
-#endif
-        drum::vecmath::forceScalar(false);
-    }
+    void TearDown() override { drum::vecmath::forceScalar(false); }
 
-    unsigned savedMode = 0;
+    const floatbits::FloatMode mode { true }; // as the plug-in renders
 };
 
 INSTANTIATE_TEST_SUITE_P(Paths, VoiceBlock, testing::Values(true, false),
