@@ -24,9 +24,6 @@ bool approximatelyEqual(float a, float b)
         || difference <= std::numeric_limits<float>::epsilon() * std::max(std::fabs(a), std::fabs(b));
 }
 
-// The bus of a pad's own output.
-int busOfPad(int pad) { return 1 + pad; }
-
 // x = tanh(headroom · gain · x) over a block, the gain ramping as the master volume does (each
 // output runs its own copy of the ramp from where it stands). The tanh is drum::saturate, within an
 // ulp of the exact value, over the whole block at once.
@@ -137,39 +134,36 @@ void TumbaloProcessor::updateParameters()
         masterGain.setTargetValue(target);
 }
 
+int TumbaloProcessor::ownPairOf(const juce::AudioBuffer<float>& buffer, int pad) const
+{
+    const int bus = 1 + pad;
+    if (edition != Edition::multiOutput || getChannelCountOfBus(false, bus) != 2)
+        return -1;
+    const int channel = getChannelIndexInProcessBlockBuffer(false, bus, 0);
+    return channel + 1 < buffer.getNumChannels() ? channel : -1;
+}
+
 drum::PadOutputs TumbaloProcessor::routePads(juce::AudioBuffer<float>& buffer, float* left, float* right,
                                              float* send) const
 {
     auto outputs = drum::PadOutputs::mixed(left, right, send);
-    if (edition != Edition::multiOutput)
-        return outputs;
     for (int pad = 0; pad < drum::kNumPads; ++pad)
-    {
-        if (getChannelCountOfBus(false, busOfPad(pad)) != 2)
-            continue;
-        const int channel = getChannelIndexInProcessBlockBuffer(false, busOfPad(pad), 0);
-        if (channel + 1 >= buffer.getNumChannels())
-            continue;
-        outputs.left[pad] = buffer.getWritePointer(channel);
-        outputs.right[pad] = buffer.getWritePointer(channel + 1);
-    }
+        if (const int channel = ownPairOf(buffer, pad); channel >= 0)
+        {
+            outputs.left[pad] = buffer.getWritePointer(channel);
+            outputs.right[pad] = buffer.getWritePointer(channel + 1);
+        }
     return outputs;
 }
 
 void TumbaloProcessor::finishPadOutputs(juce::AudioBuffer<float>& buffer, std::uint32_t sounded, int n) const
 {
-    if (edition != Edition::multiOutput)
-        return;
     for (int pad = 0; pad < drum::kNumPads; ++pad)
-    {
-        if ((sounded & (1u << pad)) == 0 || getChannelCountOfBus(false, busOfPad(pad)) != 2)
-            continue;
-        const int channel = getChannelIndexInProcessBlockBuffer(false, busOfPad(pad), 0);
-        if (channel + 1 >= buffer.getNumChannels())
-            continue;
-        softClipBlock(buffer.getWritePointer(channel), n, masterGain);
-        softClipBlock(buffer.getWritePointer(channel + 1), n, masterGain);
-    }
+        if (const int channel = ownPairOf(buffer, pad); channel >= 0 && (sounded & (1u << pad)) != 0)
+        {
+            softClipBlock(buffer.getWritePointer(channel), n, masterGain);
+            softClipBlock(buffer.getWritePointer(channel + 1), n, masterGain);
+        }
 }
 
 void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -95,8 +95,10 @@ private:
     // The main output; the multi-output edition adds a stereo output per pad, named after it, which
     // a host may switch off.
     static BusesProperties busesFor(Edition edition);
-    // Each pad's pair: its own output bus where the edition has one and the host has it on,
-    // otherwise the main output.
+    // The first channel of the pad's own output in the buffer (bus 1 + pad), or -1 where the edition
+    // has none or the host has switched it off.
+    int ownPairOf(const juce::AudioBuffer<float>& buffer, int pad) const;
+    // Each pad's pair: its own output where it has one, otherwise the main output.
     drum::PadOutputs routePads(juce::AudioBuffer<float>& buffer, float* left, float* right, float* send) const;
     // Master volume and soft clip on the pad outputs that sounded (the others hold exact zeros).
     void finishPadOutputs(juce::AudioBuffer<float>& buffer, std::uint32_t sounded, int n) const;
