@@ -14,33 +14,14 @@ namespace
 constexpr int kBlocks = 3;
 constexpr int kLanes = 8 * kBlocks;
 
-struct Floats
-{
-    __m256 v[kBlocks];
-};
-// The same lanes in double, four to a register, and as 64-bit integers.
-struct Doubles
-{
-    __m256d v[2 * kBlocks];
-};
+#include "dsp/avx2/LaneGroups.h"
+
 struct Words
 {
     __m256i v[2 * kBlocks];
 };
 
-template <class T, class Op>
-[[gnu::always_inline]] inline T each(Op op)
-{
-    T result;
-#pragma GCC unroll 8
-    for (int k = 0; k < static_cast<int>(sizeof result.v / sizeof result.v[0]); ++k)
-        result.v[k] = op(k);
-    return result;
-}
-
 // clang-format off
-[[gnu::always_inline]] inline Floats splat(float v) { return each<Floats>([&](int) { return _mm256_set1_ps(v); }); }
-[[gnu::always_inline]] inline Doubles splat(double v) { return each<Doubles>([&](int) { return _mm256_set1_pd(v); }); }
 [[gnu::always_inline]] inline Words splat(int64_t v) { return each<Words>([&](int) { return _mm256_set1_epi64x(v); }); }
 
 [[gnu::always_inline]] inline Floats operator&(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_and_ps(a.v[k], b.v[k]); }); }
@@ -49,11 +30,6 @@ template <class T, class Op>
 template <int predicate>
 [[gnu::always_inline]] inline Floats compare(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_cmp_ps(a.v[k], b.v[k], predicate); }); }
 [[gnu::always_inline]] inline Floats select(Floats mask, Floats ifTrue, Floats ifFalse) { return each<Floats>([&](int k) { return _mm256_blendv_ps(ifFalse.v[k], ifTrue.v[k], mask.v[k]); }); }
-
-[[gnu::always_inline]] inline Doubles operator+(Doubles a, Doubles b) { return each<Doubles>([&](int k) { return _mm256_add_pd(a.v[k], b.v[k]); }); }
-[[gnu::always_inline]] inline Doubles operator-(Doubles a, Doubles b) { return each<Doubles>([&](int k) { return _mm256_sub_pd(a.v[k], b.v[k]); }); }
-[[gnu::always_inline]] inline Doubles operator*(Doubles a, Doubles b) { return each<Doubles>([&](int k) { return _mm256_mul_pd(a.v[k], b.v[k]); }); }
-[[gnu::always_inline]] inline Doubles operator/(Doubles a, Doubles b) { return each<Doubles>([&](int k) { return _mm256_div_pd(a.v[k], b.v[k]); }); }
 
 [[gnu::always_inline]] inline Words operator+(Words a, Words b) { return each<Words>([&](int k) { return _mm256_add_epi64(a.v[k], b.v[k]); }); }
 [[gnu::always_inline]] inline Words operator-(Words a, Words b) { return each<Words>([&](int k) { return _mm256_sub_epi64(a.v[k], b.v[k]); }); }
@@ -65,10 +41,6 @@ template <int n>
 
 [[gnu::always_inline]] inline Words bits(Doubles a) { return each<Words>([&](int k) { return _mm256_castpd_si256(a.v[k]); }); }
 [[gnu::always_inline]] inline Doubles fromBits(Words a) { return each<Doubles>([&](int k) { return _mm256_castsi256_pd(a.v[k]); }); }
-
-// Between float and double lanes: register k of the floats is registers 2k (low half) and 2k + 1.
-[[gnu::always_inline]] inline Doubles widen(Floats a) { return each<Doubles>([&](int k) { return _mm256_cvtps_pd(k % 2 == 0 ? _mm256_castps256_ps128(a.v[k / 2]) : _mm256_extractf128_ps(a.v[k / 2], 1)); }); }
-[[gnu::always_inline]] inline Floats narrow(Doubles a) { return each<Floats>([&](int k) { return _mm256_set_m128(_mm256_cvtpd_ps(a.v[2 * k + 1]), _mm256_cvtpd_ps(a.v[2 * k])); }); }
 // clang-format on
 
 // A bit per lane, lane i in bit i.
@@ -88,18 +60,6 @@ template <int n>
     for (int k = 0; k < 2 * kBlocks; ++k)
         result |= static_cast<uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(mask.v[k]))) << (4 * k);
     return result;
-}
-
-[[gnu::always_inline]] inline Floats load(const float* p)
-{
-    return each<Floats>([&](int k) { return _mm256_loadu_ps(p + 8 * k); });
-}
-
-[[gnu::always_inline]] inline void store(float* p, Floats a)
-{
-#pragma GCC unroll 8
-    for (int k = 0; k < kBlocks; ++k)
-        _mm256_storeu_ps(p + 8 * k, a.v[k]);
 }
 
 // exp's argument reduction, x = k ln2/128 + r, and its polynomial for exp(r) - 1 - r.

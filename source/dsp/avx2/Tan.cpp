@@ -16,35 +16,16 @@ namespace
 constexpr int kBlocks = 4;
 constexpr int kLanes = 8 * kBlocks;
 
-struct Floats
-{
-    __m256 v[kBlocks];
-};
+#include "dsp/avx2/LaneGroups.h"
+
 // 32-bit integer lanes; also the lane masks (all ones or zero).
 struct Ints
 {
     __m256i v[kBlocks];
 };
-// The same lanes in double, four to a register.
-struct Doubles
-{
-    __m256d v[2 * kBlocks];
-};
-
-template <class T, class Op>
-[[gnu::always_inline]] inline T each(Op op)
-{
-    T result;
-#pragma GCC unroll 8
-    for (int k = 0; k < static_cast<int>(sizeof result.v / sizeof result.v[0]); ++k)
-        result.v[k] = op(k);
-    return result;
-}
 
 // clang-format off
-[[gnu::always_inline]] inline Floats splat(float v) { return each<Floats>([&](int) { return _mm256_set1_ps(v); }); }
 [[gnu::always_inline]] inline Ints splat(int32_t v) { return each<Ints>([&](int) { return _mm256_set1_epi32(v); }); }
-[[gnu::always_inline]] inline Doubles splat(double v) { return each<Doubles>([&](int) { return _mm256_set1_pd(v); }); }
 
 [[gnu::always_inline]] inline Floats operator+(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_add_ps(a.v[k], b.v[k]); }); }
 [[gnu::always_inline]] inline Floats operator-(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_sub_ps(a.v[k], b.v[k]); }); }
@@ -64,18 +45,12 @@ template <int n>
 template <int n>
 [[gnu::always_inline]] inline Ints shiftLeft(Ints a) { return each<Ints>([&](int k) { return _mm256_slli_epi32(a.v[k], n); }); }
 
-[[gnu::always_inline]] inline Doubles operator-(Doubles a, Doubles b) { return each<Doubles>([&](int k) { return _mm256_sub_pd(a.v[k], b.v[k]); }); }
-[[gnu::always_inline]] inline Doubles operator*(Doubles a, Doubles b) { return each<Doubles>([&](int k) { return _mm256_mul_pd(a.v[k], b.v[k]); }); }
-
 [[gnu::always_inline]] inline Ints bits(Floats a) { return each<Ints>([&](int k) { return _mm256_castps_si256(a.v[k]); }); }
 [[gnu::always_inline]] inline Floats fromBits(Ints a) { return each<Floats>([&](int k) { return _mm256_castsi256_ps(a.v[k]); }); }
 [[gnu::always_inline]] inline Floats toFloat(Ints a) { return each<Floats>([&](int k) { return _mm256_cvtepi32_ps(a.v[k]); }); }
 [[gnu::always_inline]] inline Ints less(Floats a, Floats b) { return each<Ints>([&](int k) { return _mm256_castps_si256(_mm256_cmp_ps(a.v[k], b.v[k], _CMP_LT_OQ)); }); }
 [[gnu::always_inline]] inline Floats select(Ints mask, Floats ifTrue, Floats ifFalse) { return each<Floats>([&](int k) { return _mm256_blendv_ps(ifFalse.v[k], ifTrue.v[k], _mm256_castsi256_ps(mask.v[k])); }); }
 
-// Between float and double lanes: register k of the floats is registers 2k (low half) and 2k + 1.
-[[gnu::always_inline]] inline Doubles widen(Floats a) { return each<Doubles>([&](int k) { return _mm256_cvtps_pd(k % 2 == 0 ? _mm256_castps256_ps128(a.v[k / 2]) : _mm256_extractf128_ps(a.v[k / 2], 1)); }); }
-[[gnu::always_inline]] inline Floats narrow(Doubles a) { return each<Floats>([&](int k) { return _mm256_set_m128(_mm256_cvtpd_ps(a.v[2 * k + 1]), _mm256_cvtpd_ps(a.v[2 * k])); }); }
 [[gnu::always_inline]] inline Ints truncate(Doubles a) { return each<Ints>([&](int k) { return _mm256_set_m128i(_mm256_cvttpd_epi32(a.v[2 * k + 1]), _mm256_cvttpd_epi32(a.v[2 * k])); }); }
 [[gnu::always_inline]] inline Doubles toDouble(Ints a) { return each<Doubles>([&](int k) { return _mm256_cvtepi32_pd(k % 2 == 0 ? _mm256_castsi256_si128(a.v[k / 2]) : _mm256_extracti128_si256(a.v[k / 2], 1)); }); }
 // clang-format on
@@ -91,18 +66,6 @@ template <int n>
 }
 
 constexpr uint32_t kAllLanes = kLanes == 32 ? ~0u : (1u << kLanes) - 1;
-
-[[gnu::always_inline]] inline Floats load(const float* p)
-{
-    return each<Floats>([&](int k) { return _mm256_loadu_ps(p + 8 * k); });
-}
-
-[[gnu::always_inline]] inline void store(float* p, Floats a)
-{
-#pragma GCC unroll 8
-    for (int k = 0; k < kBlocks; ++k)
-        _mm256_storeu_ps(p + 8 * k, a.v[k]);
-}
 
 // 2/pi scaled by 2^24, so that truncating the product leaves the quadrant in bits 24..31, and
 // pi/2 in double.
