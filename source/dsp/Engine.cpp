@@ -1,10 +1,15 @@
 #include "dsp/Engine.h"
 
+#include "dsp/VectorMath.h"
+
+#include <algorithm>
+
 namespace drum
 {
 namespace
 {
 constexpr float kMinSampleRate = 8000.0f;
+constexpr int kLanesFrom = 2; // sounding voices from which they render side by side
 } // namespace
 
 PadOutputs PadOutputs::mixed(float* left, float* right, float* room) noexcept
@@ -39,6 +44,8 @@ void Engine::render(float* left, float* right, float* room, int numSamples)
 std::uint32_t Engine::render(const PadOutputs& outputs, int numSamples)
 {
     std::uint32_t sounded = 0;
+    Voice* sounding[kNumVoices];
+    int count = 0;
     for (Voice& voice : voices)
     {
         if (!voice.active)
@@ -52,9 +59,53 @@ std::uint32_t Engine::render(const PadOutputs& outputs, int numSamples)
         }
 
         sounded |= 1u << voice.pad;
-        voice.render(outputs.left[voice.pad], outputs.right[voice.pad], outputs.room, numSamples);
+        sounding[count++] = &voice;
     }
+
+    if (count >= kLanesFrom && vecmath::activePath() != vecmath::Path::scalar)
+        renderInLanes(sounding, count, outputs, numSamples);
+    else
+        for (int i = 0; i < count; ++i)
+        {
+            Voice& voice = *sounding[i];
+            voice.render(outputs.left[voice.pad], outputs.right[voice.pad], outputs.room, numSamples);
+        }
     return sounded;
+}
+
+// Chunk by chunk, the voices still sounding eight at a time, in pool order: every buffer sample
+// receives the voices in the same order as from the voices rendered one after another.
+void Engine::renderInLanes(Voice* const* sounding, int count, const PadOutputs& outputs, int numSamples)
+{
+    constexpr int kLanes = VoiceLanes::kLanes;
+    for (int done = 0; done < numSamples; done += VoiceLanes::kChunk)
+    {
+        const int n = std::min(VoiceLanes::kChunk, numSamples - done);
+        const PadOutputs at = outputs.from(done);
+        Voice* group[kLanes];
+        float* left[kLanes];
+        float* right[kLanes];
+        int size = 0;
+        const auto flush = [&] {
+            if (size == 1)
+                group[0]->render(left[0], right[0], at.room, n);
+            else if (size > 1)
+                lanes.render(group, left, right, at.room, size, n);
+            size = 0;
+        };
+        for (int i = 0; i < count; ++i)
+        {
+            Voice* voice = sounding[i];
+            if (!voice->active)
+                continue;
+            group[size] = voice;
+            left[size] = at.left[voice->pad];
+            right[size] = at.right[voice->pad];
+            if (++size == kLanes)
+                flush();
+        }
+        flush();
+    }
 }
 
 Voice& Engine::chooseVoice()

@@ -3,6 +3,7 @@
 #include "dsp/PadCatalogue.h"
 #include "dsp/PadParams.h"
 #include "dsp/Voice.h"
+#include "dsp/VoiceLanes.h"
 
 #include <cstdint>
 
@@ -62,5 +63,8 @@ public:
 
 private:
     Voice& chooseVoice();
+    void renderInLanes(Voice* const* sounding, int count, const PadOutputs& outputs, int numSamples);
+
+    VoiceLanes lanes;
 };
 } // namespace drum

@@ -19,9 +19,6 @@ using namespace voicerules;
 constexpr float kMetalFrequencies[6] = { 205.3f, 304.4f, 369.6f, 522.7f, 540.0f, 800.0f };
 
 constexpr float kEightyDecibels = 9.2103405f; // ln(10^4): an 80 dB fall
-constexpr float kClapBurstEnd = 0.031f;       // s: bursts at 0, 10.3, 20.6 and (cut short) 30.9 ms
-constexpr float kClapBurstSpacing = 0.0103f;
-constexpr float kClapBurstDecay = 0.0028f;
 } // namespace
 
 void Voice::updateCoefficients()
@@ -118,7 +115,7 @@ float Voice::whiteOrClapNoise(float now)
     noiseLowpass += (w - noiseLowpass) * colourCoef;
     float result = params.noiseColour < 0.5f ? noiseLowpass : w - noiseLowpass;
     if (params.noiseType == NoiseType::clap && now < kClapBurstEnd)
-        result *= 1.5f * std::exp(-std::fmod(now, kClapBurstSpacing) / kClapBurstDecay);
+        result *= clapBurst(now);
     return result;
 }
 

@@ -81,6 +81,7 @@ public:
     static constexpr std::uint32_t kDefaultSeed = 19088743; // used in place of a seed of 0
 
 private:
+    friend class VoiceLanes; // renders several voices side by side from their state
     // One sample's step of the envelopes and the time, before anything uses them. Tone and noise
     // decay only once the fade-in is complete.
     void stepEnvelopes()

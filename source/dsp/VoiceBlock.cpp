@@ -17,9 +17,9 @@ namespace
 using namespace voicerules;
 
 constexpr int kChunk = Voice::kRenderChunk;
+} // namespace
 
-// factor[j] = 2^exponent[j], or exactly 1 where the exponent is negligible (as sweepFactor does).
-void sweepFactors(const float* exponent, float* factor, int n)
+void voicerules::sweepFactors(const float* exponent, float* factor, int n)
 {
     bool anyLarge = false;
     for (int j = 0; j < n; ++j)
@@ -34,9 +34,8 @@ void sweepFactors(const float* exponent, float* factor, int n)
         factor[j] = sweepIsNegligible(exponent[j]) ? 1.0f : factor[j];
 }
 
-// One oscillator over a chunk: phases p and increments dt as nextSample passes them. The wave is
-// chosen once, and each loop is free of branches.
-void oscillatorChunk(Wave wave, const float* p, const float* dt, float* out, int n)
+// The wave is chosen once, and each loop is free of branches.
+void voicerules::oscillatorChunk(Wave wave, const float* p, const float* dt, float* out, int n)
 {
     switch (wave)
     {
@@ -57,7 +56,6 @@ void oscillatorChunk(Wave wave, const float* p, const float* dt, float* out, int
     }
     std::fill(out, out + n, 0.0f);
 }
-} // namespace
 
 int Voice::render(float* left, float* right, float* room, int numSamples)
 {

@@ -53,4 +53,14 @@ constexpr float kQuietFilter = 0.001f;
 inline float filterStateSize(float state1, float state2) { return std::fabs(state1) + std::fabs(state2); }
 
 inline bool filterIsQuiet(float state1, float state2) { return filterStateSize(state1, state2) <= kQuietFilter; }
+
+// The clap's bursts: at 0, 10.3, 20.6 and (cut short) 30.9 ms, each decaying over 2.8 ms.
+constexpr float kClapBurstEnd = 0.031f; // s
+inline float clapBurst(float now) { return 1.5f * std::exp(-std::fmod(now, 0.0103f) / 0.0028f); }
+
+// Over arrays of n values (VoiceBlock.cpp), for the block renders:
+// factor[i] = 2^exponent[i], or exactly 1 where the exponent is negligible (as sweepFactor gives it);
+void sweepFactors(const float* exponent, float* factor, int n);
+// out[i] = oscillator(wave, p[i], dt[i]).
+void oscillatorChunk(Wave wave, const float* p, const float* dt, float* out, int n);
 } // namespace drum::voicerules

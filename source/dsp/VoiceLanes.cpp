@@ -1,0 +1,612 @@
+// Voices side by side in the lanes of a vector. Each step is the voice's block render (VoiceBlock.cpp)
+// written for eight voices at once: the same operations in the same order per lane, with masks in
+// place of the per-voice branches (a lane whose section is off takes the value the branch would
+// give). The library functions run over all lanes of a chunk through drum::vecmath.
+#include "dsp/VoiceLanes.h"
+
+#include "dsp/Oscillator.h"
+#include "dsp/VectorMath.h"
+#include "dsp/VoiceRules.h"
+
+#include <cstdint>
+
+// The helpers that pass vectors by value are always inlined, so no call ever passes one.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace drum
+{
+namespace
+{
+using namespace voicerules;
+
+constexpr int kLanes = VoiceLanes::kLanes;
+constexpr int kChunk = VoiceLanes::kChunk;
+
+// GCC's vector extensions: per lane exactly the scalar operation (no contraction, no reordering).
+// Baseline x86-64 runs them as pairs of SSE registers; the AVX2 build of the render as one register.
+using F8 = float __attribute__((vector_size(32), may_alias));
+using I8 = std::int32_t __attribute__((vector_size(32), may_alias));
+using U8 = std::uint32_t __attribute__((vector_size(32), may_alias));
+static_assert(sizeof(F8) == kLanes * sizeof(float));
+
+#define LANES_INLINE [[gnu::always_inline]] inline
+
+LANES_INLINE F8 splat(float v) { return F8 { v, v, v, v, v, v, v, v }; }
+LANES_INLINE I8 splat(std::int32_t v) { return I8 { v, v, v, v, v, v, v, v }; }
+LANES_INLINE F8 pick(I8 mask, F8 a, F8 b) { return (F8) (((I8) a & mask) | ((I8) b & ~mask)); }
+LANES_INLINE I8 pick(I8 mask, I8 a, I8 b) { return (a & mask) | (b & ~mask); }
+LANES_INLINE U8 pick(I8 mask, U8 a, U8 b) { return (a & (U8) mask) | (b & ~(U8) mask); }
+LANES_INLINE bool any(I8 mask)
+{
+    std::int32_t all = 0;
+    for (int l = 0; l < kLanes; ++l)
+        all |= mask[l];
+    return all != 0;
+}
+LANES_INLINE F8 absolute(F8 x) { return (F8) ((I8) x & 0x7fffffff); }
+LANES_INLINE F8 minimum(F8 a, F8 b) { return pick(b < a, b, a); } // std::min(a, b)
+LANES_INLINE F8 wrap(F8 x) { return pick(x >= 1.0f, x - 1.0f, x); }
+LANES_INLINE F8 limitLanes(F8 hz, float low, F8 nyquistLimit)
+{
+    return pick(hz < low, splat(low), minimum(hz, nyquistLimit));
+}
+
+LANES_INLINE U8 xorshift(U8 x)
+{
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
+}
+LANES_INLINE F8 toRandom(U8 x) { return __builtin_convertvector((I8) x, F8) * 0x1p-31f; }
+
+// drum::frac per lane: the integer conversion where it is exact, the library for the rest.
+LANES_INLINE F8 fracLanes(F8 x)
+{
+    F8 whole = __builtin_convertvector(__builtin_convertvector(x, I8), F8);
+    whole = pick(whole > x, whole - 1.0f, whole);
+    F8 result = x - whole;
+    const I8 large = ~(absolute(x) < 8388608.0f);
+    if (any(large))
+        for (int l = 0; l < kLanes; ++l)
+            if (large[l] != 0)
+                result[l] = frac(x[l]);
+    return result;
+}
+} // namespace
+
+// Every value a lane needs: the voice's fixed values and its running state, as vectors.
+struct VoiceLanes::State
+{
+    F8 attackStep, ampCoef, noiseCoef, pitchCoef, filterCoef, clickCoef, chokeCoef, invSampleRate;
+    F8 sampleRate, nyquistLimit, pitch, detuneRatio, pitchDepth, cutoffDepth, cutoff;
+    F8 oscLevel, mix, ring, fmDepth, noise, colourCoef, crackleChance, metalHighpassCoef, metalIncrements[6];
+    F8 click, damping, bandGain, driveGain, driveNorm, gain, panLeft, panRight, room;
+    I8 choked, toneOn, noiseOn, clickOn, fmOn, driveOn, colourLow, whiteOrClap, clap, crackle, metal;
+    I8 wave1, wave2, filterType;
+
+    F8 attackLevel, ampEnv, noiseEnv, pitchEnv, filterEnv, clickEnv, chokeGain, time;
+    U8 rng;
+    F8 phase1, phase2, noiseLowpass, crackleLevel, metalPhases[6], metalLowpass, svfState1, svfState2;
+    F8 frequency1, phaseIncrement1, phaseIncrement2, cutoffKey, svfA1, svfA2, svfA3;
+    I8 length; // samples up to and including the one each voice ends on (n where it goes on)
+    I8 ended;
+};
+
+namespace
+{
+using State = VoiceLanes::State;
+
+// The chunk's arrays, each one value per sample and lane.
+struct Arrays
+{
+    F8 *attack, *amp, *noiseLevel, *click, *choke, *times, *pitchExponent, *pitchFactor, *cutoffExponent, *cutoffFactor,
+        *noise, *clickDraw, *dt1, *dt2, *phase1At, *phase2At, *o1, *o2, *wave, *x, *a1, *a2, *a3, *band, *packedIn,
+        *packedDt, *packedOut;
+};
+
+float* flat(F8* lanes) { return reinterpret_cast<float*>(lanes); }
+
+// The lanes in `which`, one after another, from lane-interleaved `from` into `to`; returns the
+// number of values packed. The library functions work value by value, so they give each lane the
+// same results packed as interleaved, and only the lanes that need one pay for it.
+LANES_INLINE int pack(I8 which, const F8* from, F8* to, int n)
+{
+    float* packed = flat(to);
+    int k = 0;
+    for (int l = 0; l < kLanes; ++l)
+        if (which[l] != 0)
+            for (int j = 0; j < n; ++j)
+                packed[k++] = from[j][l];
+    return k;
+}
+
+LANES_INLINE void unpack(I8 which, const F8* from, F8* to, int n)
+{
+    const float* packed = reinterpret_cast<const float*>(from);
+    int k = 0;
+    for (int l = 0; l < kLanes; ++l)
+        if (which[l] != 0)
+            for (int j = 0; j < n; ++j)
+                to[j][l] = packed[k++];
+}
+
+// out = kernel(in) on the lanes in `which`; the other lanes of out keep their values.
+template <typename Kernel>
+LANES_INLINE void overLanes(I8 which, const F8* in, F8* out, const Arrays& a, int n, Kernel kernel)
+{
+    const int values = pack(which, in, a.packedIn, n);
+    kernel(flat(a.packedIn), flat(a.packedOut), values);
+    unpack(which, a.packedOut, out, n);
+}
+
+// out = the lane's own wave on the lanes in `used`, each wave code computed for its lanes only;
+// other lanes get 0.
+LANES_INLINE void oscillatorLanes(I8 waves, I8 used, const F8* phase, const F8* dt, F8* out, const Arrays& a, int n)
+{
+    for (int j = 0; j < n; ++j)
+        out[j] = splat(0.0f);
+    while (any(used))
+    {
+        int code = 0;
+        for (int l = kLanes - 1; l >= 0; --l)
+            if (used[l] != 0)
+                code = waves[l];
+        const I8 these = used & (waves == splat(code));
+        const int values = pack(these, phase, a.packedIn, n);
+        pack(these, dt, a.packedDt, n);
+        oscillatorChunk(static_cast<Wave>(code), flat(a.packedIn), flat(a.packedDt), flat(a.packedOut), values);
+        unpack(these, a.packedOut, out, n);
+        used &= ~these;
+    }
+}
+
+// factor = 2^exponent as sweepFactors gives it, computed only on the lanes that sweep.
+LANES_INLINE void sweepLanes(const F8* exponent, F8* factor, const Arrays& a, int n)
+{
+    I8 sweeping = splat(0);
+    for (int j = 0; j < n; ++j)
+    {
+        sweeping |= ~(absolute(exponent[j]) < kNegligibleExponent);
+        factor[j] = splat(1.0f);
+    }
+    if (any(sweeping))
+        overLanes(sweeping, exponent, factor, a, n, sweepFactors);
+}
+
+// The six squares of the metal noise, high-passed, for the lanes whose noise is metal. The six
+// phases step side by side, each its own chain.
+LANES_INLINE void metalLanes(State& s, F8* raw, const Arrays& a, int n)
+{
+    F8* const phases[6] = { a.o1, a.o2, a.wave, a.x, a.dt1, a.dt2 };
+    F8* sum = a.band;
+    F8 phase[6];
+    for (int i = 0; i < 6; ++i)
+        phase[i] = s.metalPhases[i];
+    for (int j = 0; j < n; ++j)
+    {
+        sum[j] = splat(0.0f);
+        for (int i = 0; i < 6; ++i)
+        {
+            phases[i][j] = phase[i];
+            phase[i] = wrap(phase[i] + s.metalIncrements[i]);
+        }
+    }
+    for (int i = 0; i < 6; ++i)
+    {
+        s.metalPhases[i] = pick(s.metal, phase[i], s.metalPhases[i]);
+        const int values = pack(s.metal, phases[i], a.packedIn, n);
+        float* increments = flat(a.packedDt);
+        for (int l = 0, k = 0; l < kLanes; ++l)
+            for (int j = 0; s.metal[l] != 0 && j < n; ++j)
+                increments[k++] = s.metalIncrements[i][l];
+        vecmath::square(flat(a.packedIn), increments, flat(a.packedOut), values);
+        const float* squares = flat(a.packedOut);
+        for (int l = 0, k = 0; l < kLanes; ++l)
+            for (int j = 0; s.metal[l] != 0 && j < n; ++j)
+                sum[j][l] += squares[k++];
+    }
+    F8 lowpass = s.metalLowpass;
+    for (int j = 0; j < n; ++j)
+    {
+        const F8 v = sum[j] * 0.16666667f;
+        lowpass += (v - lowpass) * s.metalHighpassCoef;
+        raw[j] = pick(s.metal, 1.6f * (v - lowpass), raw[j]);
+    }
+    s.metalLowpass = pick(s.metal, lowpass, s.metalLowpass);
+}
+
+// The random draws of white, clap and crackle noise and of the click, each lane in its voice's
+// order; the crackle's second draw and the click's draw only where some lane makes them.
+template <bool kCrackle, bool kClick>
+LANES_INLINE void drawLanes(State& s, const Arrays& a, int n)
+{
+    F8* raw = a.noise;
+    const I8 draws = s.whiteOrClap | s.crackle;
+    const F8 coef = pick(s.crackle, splat(0.5f), s.colourCoef);
+    U8 rng = s.rng;
+    F8 lowpass = s.noiseLowpass;
+    F8 crackleLevel = s.crackleLevel;
+    for (int j = 0; j < n; ++j)
+    {
+        const U8 first = xorshift(rng);
+        rng = pick(draws, first, rng);
+        const F8 e = toRandom(first);
+        lowpass = pick(draws, lowpass + (e - lowpass) * coef, lowpass);
+        const F8 white = pick(s.colourLow, lowpass, e - lowpass);
+        raw[j] = pick(s.whiteOrClap, white, splat(0.0f));
+        if constexpr (kCrackle)
+        {
+            const I8 second = s.crackle & (absolute(e) < s.crackleChance);
+            const U8 next = xorshift(rng);
+            rng = pick(second, next, rng);
+            crackleLevel = pick(second, toRandom(next) * 2.5f, crackleLevel);
+            crackleLevel = pick(s.crackle, crackleLevel * 0.55f, crackleLevel);
+            raw[j] = pick(s.crackle, 0.15f * lowpass + crackleLevel, raw[j]);
+        }
+        if constexpr (kClick)
+        {
+            const U8 clickDraw = xorshift(rng);
+            rng = pick(s.clickOn, clickDraw, rng);
+            a.clickDraw[j] = pick(s.clickOn, toRandom(clickDraw), splat(0.0f));
+        }
+        else
+        {
+            a.clickDraw[j] = splat(0.0f);
+        }
+    }
+    s.rng = rng;
+    s.noiseLowpass = lowpass;
+    s.crackleLevel = crackleLevel;
+}
+
+// The noise sources, scaled by their level and envelope, and the click's draws.
+LANES_INLINE void noiseLanes(State& s, const Arrays& a, int n)
+{
+    const bool crackle = any(s.crackle), click = any(s.clickOn);
+    if (crackle)
+        click ? drawLanes<true, true>(s, a, n) : drawLanes<true, false>(s, a, n);
+    else
+        click ? drawLanes<false, true>(s, a, n) : drawLanes<false, false>(s, a, n);
+
+    F8* raw = a.noise;
+    if (any(s.clap))
+        for (int l = 0; l < kLanes; ++l)
+            for (int j = 0; s.clap[l] != 0 && j < n && a.times[j][l] < kClapBurstEnd; ++j)
+                raw[j][l] *= clapBurst(a.times[j][l]);
+    if (any(s.metal))
+        metalLanes(s, raw, a, n);
+    for (int j = 0; j < n; ++j)
+        raw[j] = pick(s.noiseOn, raw[j] * s.noise * a.noiseLevel[j], splat(0.0f));
+}
+
+LANES_INLINE void renderBody(State& s, const Arrays& a, F8* outLeft, F8* outRight, F8* outRoom, int n)
+{
+    // Envelopes and time.
+    for (int j = 0; j < n; ++j)
+    {
+        const I8 ramp = s.attackLevel < 1.0f;
+        s.attackLevel = pick(ramp, minimum(s.attackLevel + s.attackStep, splat(1.0f)), s.attackLevel);
+        s.ampEnv = pick(ramp, s.ampEnv, s.ampEnv * s.ampCoef);
+        s.noiseEnv = pick(ramp, s.noiseEnv, s.noiseEnv * s.noiseCoef);
+        s.pitchEnv *= s.pitchCoef;
+        s.filterEnv *= s.filterCoef;
+        s.clickEnv *= s.clickCoef;
+        s.time += s.invSampleRate;
+        s.chokeGain = pick(s.choked, s.chokeGain * s.chokeCoef, s.chokeGain);
+
+        a.attack[j] = s.attackLevel;
+        a.amp[j] = s.ampEnv;
+        a.noiseLevel[j] = s.noiseEnv;
+        a.click[j] = s.clickEnv;
+        a.choke[j] = s.chokeGain;
+        a.times[j] = s.time;
+        a.pitchExponent[j] = s.pitchDepth * s.pitchEnv / 12.0f;
+        a.cutoffExponent[j] = s.cutoffDepth * s.filterEnv;
+    }
+
+    noiseLanes(s, a, n);
+
+    // Pitch and phases.
+    sweepLanes(a.pitchExponent, a.pitchFactor, a, n);
+    for (int j = 0; j < n; ++j)
+    {
+        const F8 f1 = limitLanes(s.pitch * a.pitchFactor[j], 1.0f, s.nyquistLimit);
+        a.pitchFactor[j] = f1;
+        a.dt1[j] = f1 / s.sampleRate;
+        a.dt2[j] = limitLanes(s.detuneRatio * f1, 1.0f, s.nyquistLimit) / s.sampleRate;
+    }
+    s.frequency1 = a.pitchFactor[n - 1];
+    s.phaseIncrement1 = a.dt1[n - 1];
+    s.phaseIncrement2 = a.dt2[n - 1];
+    for (int j = 0; j < n; ++j)
+    {
+        a.phase1At[j] = s.phase1;
+        a.phase2At[j] = s.phase2;
+        s.phase1 = wrap(s.phase1 + a.dt1[j]);
+        s.phase2 = wrap(s.phase2 + a.dt2[j]);
+    }
+
+    // Tone and noise into the filter's input.
+    if (any(s.toneOn))
+    {
+        oscillatorLanes(s.wave2, s.toneOn, a.phase2At, a.dt2, a.o2, a, n);
+        if (any(s.fmOn))
+            for (int j = 0; j < n; ++j)
+                a.phase1At[j] = pick(s.fmOn, fracLanes(a.phase1At[j] + s.fmDepth * a.o2[j]), a.phase1At[j]);
+        oscillatorLanes(s.wave1, s.toneOn, a.phase1At, a.dt1, a.o1, a, n);
+        for (int j = 0; j < n; ++j)
+        {
+            const F8 m = (1.0f - s.mix) * a.o1[j] + s.mix * a.o2[j];
+            const F8 mixed = m + s.ring * (1.4f * a.o1[j] * a.o2[j] - m);
+            const F8 tone = pick(s.toneOn, s.oscLevel * a.amp[j] * mixed, splat(0.0f));
+            a.x[j] = (tone + a.noise[j]) * a.attack[j];
+        }
+    }
+    else
+    {
+        for (int j = 0; j < n; ++j)
+            a.x[j] = (0.0f + a.noise[j]) * a.attack[j];
+    }
+
+    // Filter coefficients, computed only on the lanes whose cutoff moves, as the voice caches them.
+    sweepLanes(a.cutoffExponent, a.cutoffFactor, a, n);
+    I8 moves = splat(0);
+    for (int j = 0; j < n; ++j)
+    {
+        a.cutoffFactor[j] = limitLanes(s.cutoff * a.cutoffFactor[j], 16.0f, s.nyquistLimit);
+        moves |= a.cutoffFactor[j] != s.cutoffKey;
+    }
+    if (any(moves))
+    {
+        F8* g = a.wave;
+        for (int j = 0; j < n; ++j)
+            g[j] = kPi * a.cutoffFactor[j] / s.sampleRate;
+        overLanes(moves, g, g, a, n, vecmath::tan);
+        for (int j = 0; j < n; ++j)
+        {
+            const F8 a1 = 1.0f / (1.0f + g[j] * (g[j] + s.damping));
+            const F8 a2 = g[j] * a1;
+            a.a1[j] = pick(moves, a1, s.svfA1);
+            a.a2[j] = pick(moves, a2, s.svfA2);
+            a.a3[j] = pick(moves, g[j] * a2, s.svfA3);
+        }
+        s.cutoffKey = pick(moves, a.cutoffFactor[n - 1], s.cutoffKey);
+        s.svfA1 = a.a1[n - 1];
+        s.svfA2 = a.a2[n - 1];
+        s.svfA3 = a.a3[n - 1];
+    }
+    else
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            a.a1[j] = s.svfA1;
+            a.a2[j] = s.svfA2;
+            a.a3[j] = s.svfA3;
+        }
+    }
+
+    // The filter, and where each voice ends: after the first sample that passes the end test.
+    F8* low = a.pitchExponent;
+    s.ended = splat(0);
+    s.length = splat(n);
+    for (int j = 0; j < n; ++j)
+    {
+        const F8 u = a.x[j] - s.svfState2;
+        a.band[j] = a.a1[j] * s.svfState1 + a.a2[j] * u;
+        low[j] = s.svfState2 + a.a2[j] * s.svfState1 + a.a3[j] * u;
+        s.svfState1 = 2.0f * a.band[j] - s.svfState1;
+        s.svfState2 = 2.0f * low[j] - s.svfState2;
+
+        const I8 quiet = absolute(s.svfState1) + absolute(s.svfState2) <= kQuietFilter;
+        const I8 toneAlive = s.toneOn & (a.amp[j] > kSilence);
+        const I8 noiseAlive = s.noiseOn & (a.noiseLevel[j] > kSilence);
+        const I8 clickAlive = s.clickOn & (a.click[j] > kSilence);
+        const I8 ends = ~(a.attack[j] < 1.0f)
+                      & ((~toneAlive & ~noiseAlive & ~clickAlive & quiet) | (a.choke[j] < kSilence)
+                         | (a.times[j] > kMaxVoiceTime));
+        s.length = pick(ends & ~s.ended, splat(j + 1), s.length);
+        s.ended |= ends;
+    }
+
+    // The filter's output, the click, the drive, level and pan.
+    F8* y = a.cutoffExponent;
+    for (int j = 0; j < n; ++j)
+    {
+        const F8 highpass = a.x[j] - s.damping * a.band[j] - low[j];
+        const F8 filtered = pick(s.filterType == static_cast<int>(FilterType::highpass), highpass, a.x[j]);
+        const F8 band = pick(s.filterType == static_cast<int>(FilterType::bandpass), s.bandGain * a.band[j], filtered);
+        const F8 out = pick(s.filterType == static_cast<int>(FilterType::lowpass), low[j], band);
+        const F8 clicked = out + (0.75f + 0.25f * a.clickDraw[j]) * s.click * a.click[j] * 1.3f;
+        y[j] = pick(s.clickOn, clicked, out);
+    }
+    if (any(s.driveOn))
+    {
+        F8* driven = a.wave;
+        for (int j = 0; j < n; ++j)
+            driven[j] = y[j] * s.driveGain;
+        overLanes(s.driveOn, driven, driven, a, n, vecmath::saturate);
+        for (int j = 0; j < n; ++j)
+            y[j] = pick(s.driveOn, driven[j] * s.driveNorm, y[j]);
+    }
+    for (int j = 0; j < n; ++j)
+    {
+        const F8 signal = y[j] * s.gain * a.choke[j];
+        outLeft[j] = s.panLeft * signal;
+        outRight[j] = s.panRight * signal;
+        outRoom[j] = s.room * signal;
+    }
+}
+
+// The body works on copies that nothing else can reach, so that the compiler keeps the state in
+// registers across the stores into the arrays.
+void renderBaseline(State& s, const Arrays& a, F8* left, F8* right, F8* room, int n)
+{
+    State state = s;
+    const Arrays arrays = a;
+    renderBody(state, arrays, left, right, room, n);
+    s = state;
+}
+
+#if TUMBALO_AVX2_PATH
+// The same body compiled for AVX2: its callees are inlined into it or stay baseline code, so no
+// AVX2 instruction reaches code that runs on a processor without it.
+__attribute__((target("avx2"))) void renderAvx2(State& s, const Arrays& a, F8* left, F8* right, F8* room, int n)
+{
+    State state = s;
+    const Arrays arrays = a;
+    renderBody(state, arrays, left, right, room, n);
+    s = state;
+}
+#endif
+} // namespace
+
+void VoiceLanes::render(Voice* const* voices, float* const* left, float* const* right, float* room, int count,
+                        int n) noexcept
+{
+    if (count < 1 || count > kLanes || n < 1 || n > kChunk)
+        return;
+
+    // Unused lanes repeat the first voice, so every lane holds ordinary numbers, with every section
+    // off; they are never stored.
+    State s;
+    for (int l = 0; l < kLanes; ++l)
+    {
+        const Voice& v = *voices[l < count ? l : 0];
+        const PadParams& p = v.params;
+        s.attackStep[l] = v.attackStep;
+        s.ampCoef[l] = v.ampCoef;
+        s.noiseCoef[l] = v.noiseCoef;
+        s.pitchCoef[l] = v.pitchCoef;
+        s.filterCoef[l] = v.filterCoef;
+        s.clickCoef[l] = v.clickCoef;
+        s.chokeCoef[l] = v.chokeCoef;
+        s.invSampleRate[l] = v.invSampleRate;
+        s.sampleRate[l] = v.sampleRate;
+        s.nyquistLimit[l] = v.nyquistLimit;
+        s.pitch[l] = p.pitch * v.pitchRatio;
+        s.detuneRatio[l] = v.detuneRatio;
+        s.pitchDepth[l] = p.pitchEnv;
+        s.cutoffDepth[l] = 7.0f * p.filterEnv;
+        s.cutoff[l] = p.cutoff;
+        s.oscLevel[l] = p.oscLevel;
+        s.mix[l] = p.mix;
+        s.ring[l] = p.ring;
+        s.fmDepth[l] = 1.2f * p.fm;
+        s.noise[l] = p.noise;
+        s.colourCoef[l] = v.colourCoef;
+        s.crackleChance[l] = v.crackleChance;
+        s.metalHighpassCoef[l] = v.metalHighpassCoef;
+        for (int i = 0; i < 6; ++i)
+        {
+            s.metalIncrements[i][l] = v.metalIncrements[i];
+            s.metalPhases[i][l] = v.metalPhases[i];
+        }
+        s.click[l] = p.click;
+        s.damping[l] = v.damping;
+        s.bandGain[l] = v.bandGain;
+        s.driveGain[l] = v.driveGain;
+        s.driveNorm[l] = v.driveNorm;
+        s.gain[l] = v.gain;
+        s.panLeft[l] = v.panLeft;
+        s.panRight[l] = v.panRight;
+        s.room[l] = p.room;
+
+        const bool real = l < count; // a repeat computes nothing it need not
+        const auto mask = [real](bool on) { return real && on ? -1 : 0; };
+        const bool noiseOn = p.noise > 0.0f;
+        s.choked[l] = mask(v.choked);
+        s.toneOn[l] = mask(p.oscLevel > 0.0f);
+        s.noiseOn[l] = mask(noiseOn);
+        s.clickOn[l] = mask(p.click > 0.0f);
+        s.fmOn[l] = mask(p.fm > 0.0f);
+        s.driveOn[l] = mask(p.drive > 0.001f);
+        s.colourLow[l] = mask(p.noiseColour < 0.5f);
+        s.whiteOrClap[l] = mask(noiseOn && (p.noiseType == NoiseType::white || p.noiseType == NoiseType::clap));
+        s.clap[l] = mask(noiseOn && p.noiseType == NoiseType::clap);
+        s.crackle[l] = mask(noiseOn && p.noiseType == NoiseType::crackle);
+        s.metal[l] = mask(noiseOn && p.noiseType == NoiseType::metal);
+        s.wave1[l] = static_cast<std::int32_t>(p.wave1);
+        s.wave2[l] = static_cast<std::int32_t>(p.wave2);
+        s.filterType[l] = static_cast<std::int32_t>(p.filterType);
+
+        s.attackLevel[l] = v.attackLevel;
+        s.ampEnv[l] = v.ampEnv;
+        s.noiseEnv[l] = v.noiseEnv;
+        s.pitchEnv[l] = v.pitchEnv;
+        s.filterEnv[l] = v.filterEnv;
+        s.clickEnv[l] = v.clickEnv;
+        s.chokeGain[l] = v.chokeGain;
+        s.time[l] = v.time;
+        s.rng[l] = v.rngState;
+        s.phase1[l] = v.phase1;
+        s.phase2[l] = v.phase2;
+        s.noiseLowpass[l] = v.noiseLowpass;
+        s.crackleLevel[l] = v.crackleLevel;
+        s.metalLowpass[l] = v.metalLowpass;
+        s.svfState1[l] = v.svfState1;
+        s.svfState2[l] = v.svfState2;
+        s.cutoffKey[l] = v.cutoffKey;
+        s.svfA1[l] = v.svfA1;
+        s.svfA2[l] = v.svfA2;
+        s.svfA3[l] = v.svfA3;
+    }
+
+    F8* lanes[kArrays];
+    for (int k = 0; k < kArrays; ++k)
+        lanes[k] = reinterpret_cast<F8*>(scratch[k]);
+    const Arrays a {
+        lanes[0],  lanes[1],  lanes[2],  lanes[3],  lanes[4],  lanes[5],  lanes[6],  lanes[7],  lanes[8],
+        lanes[9],  lanes[10], lanes[11], lanes[12], lanes[13], lanes[14], lanes[15], lanes[16], lanes[17],
+        lanes[18], lanes[19], lanes[20], lanes[21], lanes[22], lanes[23], lanes[24], lanes[25], lanes[26]
+    };
+    F8* outLeft = lanes[27];
+    F8* outRight = lanes[28];
+    F8* outRoom = lanes[29];
+#if TUMBALO_AVX2_PATH
+    if (vecmath::activePath() == vecmath::Path::avx2)
+        renderAvx2(s, a, outLeft, outRight, outRoom, n);
+    else
+#endif
+        renderBaseline(s, a, outLeft, outRight, outRoom, n);
+
+    // Each voice into its buffers, voice after voice, and its state back.
+    for (int l = 0; l < count; ++l)
+    {
+        Voice& v = *voices[l];
+        const int length = s.length[l];
+        for (int j = 0; j < length; ++j)
+        {
+            left[l][j] += outLeft[j][l];
+            right[l][j] += outRight[j][l];
+            room[j] += outRoom[j][l];
+        }
+        v.active = s.ended[l] == 0;
+        v.attackLevel = s.attackLevel[l];
+        v.ampEnv = s.ampEnv[l];
+        v.noiseEnv = s.noiseEnv[l];
+        v.pitchEnv = s.pitchEnv[l];
+        v.filterEnv = s.filterEnv[l];
+        v.clickEnv = s.clickEnv[l];
+        v.chokeGain = s.chokeGain[l];
+        v.time = s.time[l];
+        v.rngState = s.rng[l];
+        v.phase1 = s.phase1[l];
+        v.phase2 = s.phase2[l];
+        v.noiseLowpass = s.noiseLowpass[l];
+        v.crackleLevel = s.crackleLevel[l];
+        for (int i = 0; i < 6; ++i)
+            v.metalPhases[i] = s.metalPhases[i][l];
+        v.metalLowpass = s.metalLowpass[l];
+        v.svfState1 = s.svfState1[l];
+        v.svfState2 = s.svfState2[l];
+        v.frequency1 = v.frequencyKey = s.frequency1[l];
+        v.phaseIncrement1 = s.phaseIncrement1[l];
+        v.phaseIncrement2 = s.phaseIncrement2[l];
+        v.cutoffKey = s.cutoffKey[l];
+        v.svfA1 = s.svfA1[l];
+        v.svfA2 = s.svfA2[l];
+        v.svfA3 = s.svfA3[l];
+    }
+}
+} // namespace drum
