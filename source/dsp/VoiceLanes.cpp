@@ -73,6 +73,45 @@ LANES_INLINE F8 fracLanes(F8 x)
                 result[l] = frac(x[l]);
     return result;
 }
+
+// The band-limited waves per lane, as their branch-free forms in Oscillator.h compute them.
+LANES_INLINE F8 blepLanes(F8 t, F8 dt)
+{
+    const F8 a = t / dt;
+    const F8 b = (t - 1.0f) / dt;
+    const F8 afterEdge = 2.0f * a - a * a - 1.0f;
+    const F8 beforeEdge = b * b + 2.0f * b + 1.0f;
+    return pick(t < dt, afterEdge, pick(t > 1.0f - dt, beforeEdge, splat(0.0f)));
+}
+
+LANES_INLINE F8 squareLanes(F8 p, F8 dt)
+{
+    const F8 t = wrap(p + 0.5f);
+    const F8 x = (p - 0.5f) / dt;
+    const F8 justBefore = pick(x > -1.0f, x * x + 2.0f * x + 1.0f, splat(0.0f));
+    const F8 fallingEdge = pick((t == 0.0f) & (p < 0.5f), justBefore, blepLanes(t, dt));
+    const F8 level = pick(p < 0.5f, splat(1.0f), splat(-1.0f));
+    return level + blepLanes(p, dt) - fallingEdge;
+}
+
+// squareLanes on the lanes in `lanes`: where all of them are clear of both edges, the corrections
+// are exactly 0 and bandLimitedSquare skips them; so does this, saving their five divisions.
+LANES_INLINE F8 squareLanes(F8 p, F8 dt, I8 lanes)
+{
+    const F8 clearance = dt + 0x1p-20f;
+    const I8 clear = ((p > clearance) & (p < 0.5f - clearance)) | ((p > 0.5f + clearance) & (p < 1.0f - clearance));
+    if (!any(lanes & ~clear))
+        return pick(p < 0.5f, splat(1.0f), splat(-1.0f));
+    return squareLanes(p, dt);
+}
+
+LANES_INLINE F8 triangleLanes(F8 p) { return 1.0f - 4.0f * absolute(wrap(p + 0.25f) - 0.5f); }
+
+LANES_INLINE F8 sawLanes(F8 p, F8 dt)
+{
+    const F8 t = wrap(p + 0.5f);
+    return (2.0f * t - 1.0f) - blepLanes(t, dt);
+}
 } // namespace
 
 // Every value a lane needs: the voice's fixed values and its running state, as vectors.
@@ -140,24 +179,31 @@ LANES_INLINE void overLanes(I8 which, const F8* in, F8* out, const Arrays& a, in
     unpack(which, a.packedOut, out, n);
 }
 
-// out = the lane's own wave on the lanes in `used`, each wave code computed for its lanes only;
-// other lanes get 0.
+// out = the lane's own wave on the lanes in `used`, 0 on the others. The sine runs through the
+// library's kernel for its lanes only; the other waves are plain arithmetic, computed in the lanes.
 LANES_INLINE void oscillatorLanes(I8 waves, I8 used, const F8* phase, const F8* dt, F8* out, const Arrays& a, int n)
 {
+    const auto uses = [&](Wave wave) { return used & (waves == splat(static_cast<std::int32_t>(wave))); };
+    const I8 sine = uses(Wave::sine), triangle = uses(Wave::triangle), saw = uses(Wave::saw),
+             square = uses(Wave::square);
+    const bool anyTriangle = any(triangle), anySaw = any(saw), anySquare = any(square);
     for (int j = 0; j < n; ++j)
-        out[j] = splat(0.0f);
-    while (any(used))
     {
-        int code = 0;
-        for (int l = kLanes - 1; l >= 0; --l)
-            if (used[l] != 0)
-                code = waves[l];
-        const I8 these = used & (waves == splat(code));
-        const int values = pack(these, phase, a.packedIn, n);
-        pack(these, dt, a.packedDt, n);
-        oscillatorChunk(static_cast<Wave>(code), flat(a.packedIn), flat(a.packedDt), flat(a.packedOut), values);
-        unpack(these, a.packedOut, out, n);
-        used &= ~these;
+        F8 wave = splat(0.0f);
+        if (anyTriangle)
+            wave = pick(triangle, triangleLanes(phase[j]), wave);
+        if (anySaw)
+            wave = pick(saw, sawLanes(phase[j], dt[j]), wave);
+        if (anySquare)
+            wave = pick(square, squareLanes(phase[j], dt[j], square), wave);
+        out[j] = wave;
+    }
+    if (any(sine))
+    {
+        F8* angle = a.packedDt;
+        for (int j = 0; j < n; ++j)
+            angle[j] = kTwoPi * phase[j];
+        overLanes(sine, angle, out, a, n, vecmath::sin);
     }
 }
 
@@ -176,43 +222,26 @@ LANES_INLINE void sweepLanes(const F8* exponent, F8* factor, const Arrays& a, in
 
 // The six squares of the metal noise, high-passed, for the lanes whose noise is metal. The six
 // phases step side by side, each its own chain.
-LANES_INLINE void metalLanes(State& s, F8* raw, const Arrays& a, int n)
+LANES_INLINE void metalLanes(State& s, F8* raw, int n)
 {
-    F8* const phases[6] = { a.o1, a.o2, a.wave, a.x, a.dt1, a.dt2 };
-    F8* sum = a.band;
     F8 phase[6];
     for (int i = 0; i < 6; ++i)
         phase[i] = s.metalPhases[i];
-    for (int j = 0; j < n; ++j)
-    {
-        sum[j] = splat(0.0f);
-        for (int i = 0; i < 6; ++i)
-        {
-            phases[i][j] = phase[i];
-            phase[i] = wrap(phase[i] + s.metalIncrements[i]);
-        }
-    }
-    for (int i = 0; i < 6; ++i)
-    {
-        s.metalPhases[i] = pick(s.metal, phase[i], s.metalPhases[i]);
-        const int values = pack(s.metal, phases[i], a.packedIn, n);
-        float* increments = flat(a.packedDt);
-        for (int l = 0, k = 0; l < kLanes; ++l)
-            for (int j = 0; s.metal[l] != 0 && j < n; ++j)
-                increments[k++] = s.metalIncrements[i][l];
-        vecmath::square(flat(a.packedIn), increments, flat(a.packedOut), values);
-        const float* squares = flat(a.packedOut);
-        for (int l = 0, k = 0; l < kLanes; ++l)
-            for (int j = 0; s.metal[l] != 0 && j < n; ++j)
-                sum[j][l] += squares[k++];
-    }
     F8 lowpass = s.metalLowpass;
     for (int j = 0; j < n; ++j)
     {
-        const F8 v = sum[j] * 0.16666667f;
+        F8 sum = splat(0.0f);
+        for (int i = 0; i < 6; ++i)
+        {
+            sum += squareLanes(phase[i], s.metalIncrements[i], s.metal);
+            phase[i] = wrap(phase[i] + s.metalIncrements[i]);
+        }
+        const F8 v = sum * 0.16666667f;
         lowpass += (v - lowpass) * s.metalHighpassCoef;
         raw[j] = pick(s.metal, 1.6f * (v - lowpass), raw[j]);
     }
+    for (int i = 0; i < 6; ++i)
+        s.metalPhases[i] = pick(s.metal, phase[i], s.metalPhases[i]);
     s.metalLowpass = pick(s.metal, lowpass, s.metalLowpass);
 }
 
@@ -275,7 +304,7 @@ LANES_INLINE void noiseLanes(State& s, const Arrays& a, int n)
             for (int j = 0; s.clap[l] != 0 && j < n && a.times[j][l] < kClapBurstEnd; ++j)
                 raw[j][l] *= clapBurst(a.times[j][l]);
     if (any(s.metal))
-        metalLanes(s, raw, a, n);
+        metalLanes(s, raw, n);
     for (int j = 0; j < n; ++j)
         raw[j] = pick(s.noiseOn, raw[j] * s.noise * a.noiseLevel[j], splat(0.0f));
 }
