@@ -38,10 +38,9 @@ LANES_INLINE I8 pick(I8 mask, I8 a, I8 b) { return (a & mask) | (b & ~mask); }
 LANES_INLINE U8 pick(I8 mask, U8 a, U8 b) { return (a & (U8) mask) | (b & ~(U8) mask); }
 LANES_INLINE bool any(I8 mask)
 {
-    std::int32_t all = 0;
-    for (int l = 0; l < kLanes; ++l)
-        all |= mask[l];
-    return all != 0;
+    using Q4 = std::uint64_t __attribute__((vector_size(32)));
+    const Q4 halves = (Q4)mask | __builtin_shuffle((Q4)mask, Q4 { 2, 3, 0, 1 });
+    return (halves[0] | halves[1]) != 0;
 }
 LANES_INLINE F8 absolute(F8 x) { return (F8) ((I8) x & 0x7fffffff); }
 LANES_INLINE F8 minimum(F8 a, F8 b) { return pick(b < a, b, a); } // std::min(a, b)
