@@ -73,38 +73,59 @@ std::uint32_t Engine::render(const PadOutputs& outputs, int numSamples)
     return sounded;
 }
 
-// Chunk by chunk, the voices still sounding eight at a time, in pool order: every buffer sample
-// receives the voices in the same order as from the voices rendered one after another.
+namespace
+{
+// Voices whose noise is metallic go into lanes together: their six squares run for a whole group.
+bool isMetal(const Voice& voice) { return voice.params.noise > 0.0f && voice.params.noiseType == NoiseType::metal; }
+} // namespace
+
+// Chunk by chunk, the voices still sounding in groups of up to eight, then each voice's output
+// added in pool order: every buffer sample receives the voices in the same order as from the
+// voices rendered one after another.
 void Engine::renderInLanes(Voice* const* sounding, int count, const PadOutputs& outputs, int numSamples)
 {
     constexpr int kLanes = VoiceLanes::kLanes;
+    static_assert(VoiceLanes::kGroups * kLanes >= kNumVoices, "every voice needs a lane");
     for (int done = 0; done < numSamples; done += VoiceLanes::kChunk)
     {
         const int n = std::min(VoiceLanes::kChunk, numSamples - done);
-        const PadOutputs at = outputs.from(done);
-        Voice* group[kLanes];
-        float* left[kLanes];
-        float* right[kLanes];
-        int size = 0;
-        const auto flush = [&] {
-            if (size == 1)
-                group[0]->render(left[0], right[0], at.room, n);
-            else if (size > 1)
-                lanes.render(group, left, right, at.room, size, n);
-            size = 0;
-        };
+        Voice* inOrder[kNumVoices];
+        Voice* grouped[kNumVoices];
+        int live = 0, metal = 0;
         for (int i = 0; i < count; ++i)
+            if (sounding[i]->active)
+            {
+                inOrder[live++] = sounding[i];
+                metal += isMetal(*sounding[i]) ? 1 : 0;
+            }
+        if (live == 0)
+            return;
+        // The others first, the metallic ones last, each in pool order.
+        int first = 0, last = live - metal;
+        int slotOf[kNumVoices];
+        for (int i = 0; i < live; ++i)
         {
-            Voice* voice = sounding[i];
-            if (!voice->active)
-                continue;
-            group[size] = voice;
-            left[size] = at.left[voice->pad];
-            right[size] = at.right[voice->pad];
-            if (++size == kLanes)
-                flush();
+            const int slot = isMetal(*inOrder[i]) ? last++ : first++;
+            grouped[slot] = inOrder[i];
+            slotOf[i] = slot;
         }
-        flush();
+        // Groups as even as can be, so that none runs a nearly empty vector.
+        const int groups = (live + kLanes - 1) / kLanes;
+        int groupStart[VoiceLanes::kGroups + 1] = {};
+        for (int g = 0; g < groups; ++g)
+        {
+            groupStart[g + 1] = groupStart[g] + live / groups + (g < live % groups ? 1 : 0);
+            lanes.render(grouped + groupStart[g], groupStart[g + 1] - groupStart[g], n, g);
+        }
+        const PadOutputs at = outputs.from(done);
+        for (int i = 0; i < live; ++i)
+        {
+            int g = 0;
+            while (slotOf[i] >= groupStart[g + 1])
+                ++g;
+            const int pad = inOrder[i]->pad;
+            lanes.add(g, slotOf[i] - groupStart[g], at.left[pad], at.right[pad], at.room);
+        }
     }
 }
 

@@ -492,7 +492,29 @@ __attribute__((target("avx2"))) void renderAvx2(State& s, const Arrays& a, F8* l
 void VoiceLanes::render(Voice* const* voices, float* const* left, float* const* right, float* room, int count,
                         int n) noexcept
 {
-    if (count < 1 || count > kLanes || n < 1 || n > kChunk)
+    render(voices, count, n, 0);
+    for (int l = 0; l < count; ++l)
+        add(0, l, left[l], right[l], room);
+}
+
+void VoiceLanes::add(int group, int lane, float* left, float* right, float* room) const noexcept
+{
+    if (group < 0 || group >= kGroups || lane < 0 || lane >= kLanes)
+        return;
+    const float* outLeft = outputs[group][0];
+    const float* outRight = outputs[group][1];
+    const float* outRoom = outputs[group][2];
+    for (int j = 0, k = lane; j < lengths[group][lane]; ++j, k += kLanes)
+    {
+        left[j] += outLeft[k];
+        right[j] += outRight[k];
+        room[j] += outRoom[k];
+    }
+}
+
+void VoiceLanes::render(Voice* const* voices, int count, int n, int group) noexcept
+{
+    if (count < 1 || count > kLanes || n < 1 || n > kChunk || group < 0 || group >= kGroups)
         return;
 
     // Unused lanes repeat the first voice, so every lane holds ordinary numbers, with every section
@@ -588,9 +610,9 @@ void VoiceLanes::render(Voice* const* voices, float* const* left, float* const* 
         lanes[9],  lanes[10], lanes[11], lanes[12], lanes[13], lanes[14], lanes[15], lanes[16], lanes[17],
         lanes[18], lanes[19], lanes[20], lanes[21], lanes[22], lanes[23], lanes[24], lanes[25], lanes[26]
     };
-    F8* outLeft = lanes[27];
-    F8* outRight = lanes[28];
-    F8* outRoom = lanes[29];
+    F8* outLeft = reinterpret_cast<F8*>(outputs[group][0]);
+    F8* outRight = reinterpret_cast<F8*>(outputs[group][1]);
+    F8* outRoom = reinterpret_cast<F8*>(outputs[group][2]);
 #if TUMBALO_AVX2_PATH
     if (vecmath::activePath() == vecmath::Path::avx2)
         renderAvx2(s, a, outLeft, outRight, outRoom, n);
@@ -598,17 +620,12 @@ void VoiceLanes::render(Voice* const* voices, float* const* left, float* const* 
 #endif
         renderBaseline(s, a, outLeft, outRight, outRoom, n);
 
-    // Each voice into its buffers, voice after voice, and its state back.
+    // Each voice's state back.
+    for (int l = 0; l < kLanes; ++l)
+        lengths[group][l] = l < count ? s.length[l] : 0;
     for (int l = 0; l < count; ++l)
     {
         Voice& v = *voices[l];
-        const int length = s.length[l];
-        for (int j = 0; j < length; ++j)
-        {
-            left[l][j] += outLeft[j][l];
-            right[l][j] += outRight[j][l];
-            room[j] += outRoom[j][l];
-        }
         v.active = s.ended[l] == 0;
         v.attackLevel = s.attackLevel[l];
         v.ampEnv = s.ampEnv[l];

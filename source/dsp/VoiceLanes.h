@@ -14,10 +14,19 @@ public:
     static constexpr int kLanes = 8;
     static constexpr int kChunk = Voice::kRenderChunk;
 
-    // Adds n (1..kChunk) samples of each of the `count` (1..kLanes) sounding voices into its own
-    // buffers left[i] and right[i] and into room, as voices[i]->render(left[i], right[i], room, n)
-    // called for i = 0, 1, ... would. Voices that end stop adding after their last sample.
-    // Real-time safe: works in the scratch memory below, which it owns.
+    static constexpr int kGroups = 3; // groups of lanes whose output is held at once
+
+    // Renders n (1..kChunk) samples of `count` (1..kLanes) sounding voices, voices[i] in lane i of
+    // `group`, and holds their output (what render would add) until add. Voices that end are
+    // inactive afterwards. Real-time safe: works in memory it owns.
+    void render(Voice* const* voices, int count, int n, int group) noexcept;
+
+    // Adds what the voice in `lane` of `group` gave in the last render into its buffers, up to
+    // the sample it ended on: called voice after voice, the buffers get exactly what the voices'
+    // own renders, one after another, would add.
+    void add(int group, int lane, float* left, float* right, float* room) const noexcept;
+
+    // render and add for a single group, voice after voice.
     void render(Voice* const* voices, float* const* left, float* const* right, float* room, int count, int n) noexcept;
 
     // One value per sample and lane, sample by sample, lane by lane.
@@ -25,7 +34,9 @@ public:
     struct State; // every lane's values, as vectors
 
 private:
-    static constexpr int kArrays = 30;
+    static constexpr int kArrays = 27;
     alignas(32) Lanes scratch[kArrays];
+    alignas(32) Lanes outputs[kGroups][3]; // left, right, room
+    int lengths[kGroups][kLanes] = {};
 };
 } // namespace drum
