@@ -126,7 +126,7 @@ struct VoiceLanes::State
     F8 attackLevel, ampEnv, noiseEnv, pitchEnv, filterEnv, clickEnv, chokeGain, time;
     U8 rng;
     F8 phase1, phase2, noiseLowpass, crackleLevel, metalPhases[6], metalLowpass, svfState1, svfState2;
-    F8 frequency1, phaseIncrement1, phaseIncrement2, cutoffKey, svfA1, svfA2, svfA3;
+    F8 frequency1, frequencyKey, phaseIncrement1, phaseIncrement2, cutoffKey, svfA1, svfA2, svfA3;
     I8 length; // samples up to and including the one each voice ends on (n where it goes on)
     I8 ended;
 };
@@ -337,12 +337,26 @@ LANES_INLINE void renderBody(State& s, const Arrays& a, F8* outLeft, F8* outRigh
 
     // Pitch and phases.
     sweepLanes(a.pitchExponent, a.pitchFactor, a, n);
+    I8 retuned = splat(0);
     for (int j = 0; j < n; ++j)
     {
-        const F8 f1 = limitLanes(s.pitch * a.pitchFactor[j], 1.0f, s.nyquistLimit);
-        a.pitchFactor[j] = f1;
-        a.dt1[j] = f1 / s.sampleRate;
-        a.dt2[j] = limitLanes(s.detuneRatio * f1, 1.0f, s.nyquistLimit) / s.sampleRate;
+        a.pitchFactor[j] = limitLanes(s.pitch * a.pitchFactor[j], 1.0f, s.nyquistLimit);
+        retuned |= a.pitchFactor[j] != s.frequencyKey;
+    }
+    // The increments are a function of the frequency alone: where no lane's moved, they stand.
+    for (int j = 0; j < n; ++j)
+    {
+        if (any(retuned))
+        {
+            const F8 f1 = a.pitchFactor[j];
+            a.dt1[j] = f1 / s.sampleRate;
+            a.dt2[j] = limitLanes(s.detuneRatio * f1, 1.0f, s.nyquistLimit) / s.sampleRate;
+        }
+        else
+        {
+            a.dt1[j] = s.phaseIncrement1;
+            a.dt2[j] = s.phaseIncrement2;
+        }
     }
     s.frequency1 = a.pitchFactor[n - 1];
     s.phaseIncrement1 = a.dt1[n - 1];
@@ -596,6 +610,9 @@ void VoiceLanes::render(Voice* const* voices, int count, int n, int group) noexc
         s.metalLowpass[l] = v.metalLowpass;
         s.svfState1[l] = v.svfState1;
         s.svfState2[l] = v.svfState2;
+        s.frequencyKey[l] = v.frequencyKey;
+        s.phaseIncrement1[l] = v.phaseIncrement1;
+        s.phaseIncrement2[l] = v.phaseIncrement2;
         s.cutoffKey[l] = v.cutoffKey;
         s.svfA1[l] = v.svfA1;
         s.svfA2[l] = v.svfA2;

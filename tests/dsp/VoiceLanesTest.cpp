@@ -166,7 +166,7 @@ TEST_P(VoiceLanesTest, EveryFactoryPadSoundsAsItsOwnRender)
     // Eight lanes of mixed pads (each pad in a different lane on each pass), each ending on its own
     // sample; shared and separate outputs; rates and chunk lengths vary between groups.
     const float rates[] = { 8000.0f, 44100.0f, 48000.0f, 96000.0f };
-    const int chunks[] = { 64, 37, 1, 64 };
+    const int chunks[] = { VoiceLanes::kChunk, 19, 1, VoiceLanes::kChunk };
     int round = 0;
     for (int kit = 0; kit < drum::kNumKits; ++kit)
         for (int first = 0; first < drum::kNumPads; first += 4, ++round)
@@ -206,7 +206,7 @@ TEST_P(VoiceLanesTest, EdgeRecordsSoundAsTheirOwnRender)
     };
     // clang-format on
     const float rates[] = { 8000.0f, 48000.0f, 192000.0f, 1200000.0f };
-    const int chunks[] = { 64, 7, 64, 33 };
+    const int chunks[] = { VoiceLanes::kChunk, 7, VoiceLanes::kChunk, 29 };
     for (int shift = 0; shift < 2; ++shift)
         for (std::size_t first = 0; first < records.size(); first += VoiceLanes::kLanes)
         {
@@ -236,12 +236,12 @@ TEST_P(VoiceLanesTest, ChangesChokesAndFewerVoicesThanLanes)
     // clang-format on
     const std::vector<Strike> mixed = { { zap }, { snare, 0.5f }, { hat }, { zap, 0.9f, 2.0f } };
     for (const PadParams& change : changes)
-        expectLanesMatchVoices(mixed, 48000.0f, 64, true, 30000, { 1984, &change });
-    expectLanesMatchVoices(mixed, 48000.0f, 50, false, 30000, { 1000, nullptr, true });
+        expectLanesMatchVoices(mixed, 48000.0f, VoiceLanes::kChunk, true, 30000, { 1984, &change });
+    expectLanesMatchVoices(mixed, 48000.0f, 25, false, 30000, { 1000, nullptr, true });
     for (int count = 2; count < VoiceLanes::kLanes; count += 3)
     {
         SCOPED_TRACE(testing::Message() << count << " voices");
-        expectLanesMatchVoices(std::vector<Strike>(static_cast<std::size_t>(count), { hat, 0.6f }), 44100.0f, 64, false,
+        expectLanesMatchVoices(std::vector<Strike>(static_cast<std::size_t>(count), { hat, 0.6f }), 44100.0f, VoiceLanes::kChunk, false,
                                100000);
     }
 }
