@@ -129,7 +129,10 @@ int Voice::renderChunk(float* left, float* right, float* room, int n)
     if (p.oscLevel > 0.0f)
     {
         float o1[kChunk], o2[kChunk];
-        oscillatorChunk(p.wave2, phase2At, dt2, o2, n);
+        if (secondOscillatorHeard(p))
+            oscillatorChunk(p.wave2, phase2At, dt2, o2, n);
+        else
+            std::fill(o2, o2 + n, 0.0f);
         if (p.fm > 0.0f)
             for (int j = 0; j < n; ++j)
                 phase1At[j] = frac(phase1At[j] + 1.2f * p.fm * o2[j]); // phase modulation

@@ -120,7 +120,7 @@ struct VoiceLanes::State
     F8 sampleRate, nyquistLimit, pitch, detuneRatio, pitchDepth, cutoffDepth, cutoff;
     F8 oscLevel, mix, ring, fmDepth, noise, colourCoef, crackleChance, metalHighpassCoef, metalIncrements[6];
     F8 click, damping, bandGain, driveGain, driveNorm, gain, panLeft, panRight, room;
-    I8 choked, toneOn, noiseOn, clickOn, fmOn, driveOn, colourLow, whiteOrClap, clap, crackle, metal;
+    I8 choked, toneOn, secondHeard, noiseOn, clickOn, fmOn, driveOn, colourLow, whiteOrClap, clap, crackle, metal;
     I8 wave1, wave2, filterType;
 
     F8 attackLevel, ampEnv, noiseEnv, pitchEnv, filterEnv, clickEnv, chokeGain, time;
@@ -372,7 +372,7 @@ LANES_INLINE void renderBody(State& s, const Arrays& a, F8* outLeft, F8* outRigh
     // Tone and noise into the filter's input.
     if (any(s.toneOn))
     {
-        oscillatorLanes(s.wave2, s.toneOn, a.phase2At, a.dt2, a.o2, a, n);
+        oscillatorLanes(s.wave2, s.secondHeard, a.phase2At, a.dt2, a.o2, a, n);
         if (any(s.fmOn))
             for (int j = 0; j < n; ++j)
                 a.phase1At[j] = pick(s.fmOn, fracLanes(a.phase1At[j] + s.fmDepth * a.o2[j]), a.phase1At[j]);
@@ -581,6 +581,7 @@ void VoiceLanes::render(Voice* const* voices, int count, int n, int group) noexc
         const bool noiseOn = p.noise > 0.0f;
         s.choked[l] = mask(v.choked);
         s.toneOn[l] = mask(p.oscLevel > 0.0f);
+        s.secondHeard[l] = mask(p.oscLevel > 0.0f && secondOscillatorHeard(p));
         s.noiseOn[l] = mask(noiseOn);
         s.clickOn[l] = mask(p.click > 0.0f);
         s.fmOn[l] = mask(p.fm > 0.0f);

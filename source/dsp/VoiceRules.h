@@ -54,6 +54,11 @@ inline float filterStateSize(float state1, float state2) { return std::fabs(stat
 
 inline bool filterIsQuiet(float state1, float state2) { return filterStateSize(state1, state2) <= kQuietFilter; }
 
+// Whether the second oscillator reaches the tone. With no mix, no ring and no FM it adds only zeros
+// (mix * o2 and ring * (...) are zeros, o2 being finite), and adding a zero of either sign leaves
+// the first oscillator's value as it is, since that is never -0: so it need not be computed.
+inline bool secondOscillatorHeard(const PadParams& p) { return p.mix != 0.0f || p.ring != 0.0f || p.fm > 0.0f; }
+
 // The clap's bursts: at 0, 10.3, 20.6 and (cut short) 30.9 ms, each decaying over 2.8 ms.
 constexpr float kClapBurstEnd = 0.031f; // s
 inline float clapBurst(float now) { return 1.5f * std::exp(-std::fmod(now, 0.0103f) / 0.0028f); }
