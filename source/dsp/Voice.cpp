@@ -156,29 +156,29 @@ float Voice::noiseSample()
 
 void Voice::metalChunk(float* raw, int n)
 {
-    // Each square's phase steps on its own, so each runs over the whole chunk at once; the sum
-    // still adds them in the order metalNoise does.
-    float sum[kRenderChunk], phases[kRenderChunk], increments[kRenderChunk], squares[kRenderChunk];
-    std::fill(sum, sum + n, 0.0f);
-    for (int i = 0; i < 6; ++i)
-    {
-        const float increment = metalIncrements[i];
-        float phase = metalPhases[i];
-        for (int j = 0; j < n; ++j)
+    // The six phases step side by side, each its own chain, and all six squares over the chunk go
+    // through one call; the sum still adds them in the order metalNoise does.
+    float phases[6][kRenderChunk], increments[6][kRenderChunk], squares[6][kRenderChunk];
+    float phase[6];
+    std::copy(std::begin(metalPhases), std::end(metalPhases), phase);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < 6; ++i)
         {
-            phases[j] = phase;
-            phase = wrapPhase(phase + increment);
+            phases[i][j] = phase[i];
+            increments[i][j] = metalIncrements[i];
+            phase[i] = wrapPhase(phase[i] + metalIncrements[i]);
         }
-        metalPhases[i] = phase;
-        std::fill(increments, increments + n, increment);
-        vecmath::square(phases, increments, squares, n);
-        for (int j = 0; j < n; ++j)
-            sum[j] += squares[j];
-    }
+    std::copy(phase, phase + 6, std::begin(metalPhases));
+    for (int i = 0; i < 6; ++i)
+        vecmath::square(phases[i], increments[i], squares[i], n);
+
     float lowpass = metalLowpass;
     for (int j = 0; j < n; ++j)
     {
-        const float s = sum[j] * 0.16666667f;
+        float sum = 0.0f;
+        for (int i = 0; i < 6; ++i)
+            sum += squares[i][j];
+        const float s = sum * 0.16666667f;
         lowpass += (s - lowpass) * metalHighpassCoef;
         raw[j] = 1.6f * (s - lowpass);
     }
@@ -200,20 +200,36 @@ void Voice::noiseChunk(const float* times, float* raw, float* clickDraws, int n)
             clickDraws[j] = clickOn ? nextRandom() : 0.0f;
         return;
     }
-    const auto interleaved = [&](auto noiseOf) {
+    if (params.noiseType == NoiseType::crackle)
+    {
         for (int j = 0; j < n; ++j)
         {
-            raw[j] = noiseOf(times[j]);
+            raw[j] = crackleNoise();
             clickDraws[j] = clickOn ? nextRandom() : 0.0f;
         }
-    };
-    switch (params.noiseType)
-    {
-        case NoiseType::white:
-        case NoiseType::clap: interleaved([this](float now) { return whiteOrClapNoise(now); }); break;
-        case NoiseType::crackle: interleaved([this](float) { return crackleNoise(); }); break;
-        default: interleaved([](float) { return 0.0f; }); break;
+        return;
     }
+    if (params.noiseType != NoiseType::white && params.noiseType != NoiseType::clap)
+    {
+        std::fill(raw, raw + n, 0.0f); // an unknown kind makes no noise and no draw
+        for (int j = 0; j < n; ++j)
+            clickDraws[j] = clickOn ? nextRandom() : 0.0f;
+        return;
+    }
+    // White noise as whiteOrClapNoise draws and filters it, the clap's bursts applied after.
+    const bool colourLow = params.noiseColour < 0.5f;
+    float lowpass = noiseLowpass;
+    for (int j = 0; j < n; ++j)
+    {
+        const float w = nextRandom();
+        lowpass += (w - lowpass) * colourCoef;
+        raw[j] = colourLow ? lowpass : w - lowpass;
+        clickDraws[j] = clickOn ? nextRandom() : 0.0f;
+    }
+    noiseLowpass = lowpass;
+    if (params.noiseType == NoiseType::clap)
+        for (int j = 0; j < n && times[j] < kClapBurstEnd; ++j)
+            raw[j] *= clapBurst(times[j]);
 }
 
 void Voice::nextSample(float& left, float& right, float& room)

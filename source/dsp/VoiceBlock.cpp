@@ -106,12 +106,22 @@ int Voice::renderChunk(float* left, float* right, float* room, int n)
     sweepFactors(pitchExponent, pitchFactor, n);
     float dt1[kChunk], dt2[kChunk], phase1At[kChunk], phase2At[kChunk];
     const float pitch = p.pitch * pitchRatio;
+    bool retuned = false;
     for (int j = 0; j < n; ++j)
     {
-        const float f1 = limitFrequency(pitch * pitchFactor[j], nyquistLimit);
-        pitchFactor[j] = f1;
-        dt1[j] = f1 / sampleRate;
-        dt2[j] = limitFrequency(detuneRatio * f1, nyquistLimit) / sampleRate;
+        pitchFactor[j] = limitFrequency(pitch * pitchFactor[j], nyquistLimit);
+        retuned |= pitchFactor[j] != frequencyKey;
+    }
+    if (retuned)
+        for (int j = 0; j < n; ++j)
+        {
+            dt1[j] = pitchFactor[j] / sampleRate;
+            dt2[j] = limitFrequency(detuneRatio * pitchFactor[j], nyquistLimit) / sampleRate;
+        }
+    else // the increments are a function of the frequency alone
+    {
+        std::fill(dt1, dt1 + n, phaseIncrement1);
+        std::fill(dt2, dt2 + n, phaseIncrement2);
     }
     frequency1 = frequencyKey = pitchFactor[n - 1];
     phaseIncrement1 = dt1[n - 1];

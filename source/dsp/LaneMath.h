@@ -1,0 +1,89 @@
+#pragma once
+
+// Eight floats at a time with GCC's vector extensions, for the voice's block renders: every
+// operation is the scalar operation per lane (no contraction, no reordering), so each lane computes
+// exactly what the scalar code computes. Baseline x86-64 runs them as pairs of SSE registers; a
+// function built for AVX2 that inlines them, as one register. Everything here is always inlined,
+// so no call passes a vector, and no copy compiled for AVX2 outlives the function it serves.
+#include <cstdint>
+
+// Vectors never cross a call (see above), so the ABI note on passing them does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace drum::lanemath
+{
+using F8 = float __attribute__((vector_size(32), may_alias));
+using I8 = std::int32_t __attribute__((vector_size(32), may_alias));
+using U8 = std::uint32_t __attribute__((vector_size(32), may_alias));
+constexpr int kLanes = 8;
+static_assert(sizeof(F8) == kLanes * sizeof(float));
+
+#define LANES_INLINE [[gnu::always_inline]] inline
+
+LANES_INLINE F8 splat(float v) { return F8 { v, v, v, v, v, v, v, v }; }
+LANES_INLINE I8 splat(std::int32_t v) { return I8 { v, v, v, v, v, v, v, v }; }
+LANES_INLINE F8 pick(I8 mask, F8 a, F8 b) { return (F8) (((I8) a & mask) | ((I8) b & ~mask)); }
+LANES_INLINE I8 pick(I8 mask, I8 a, I8 b) { return (a & mask) | (b & ~mask); }
+LANES_INLINE U8 pick(I8 mask, U8 a, U8 b) { return (a & (U8) mask) | (b & ~(U8) mask); }
+LANES_INLINE bool any(I8 mask)
+{
+    using Q4 = std::uint64_t __attribute__((vector_size(32)));
+    const Q4 halves = (Q4)mask | __builtin_shuffle((Q4)mask, Q4 { 2, 3, 0, 1 });
+    return (halves[0] | halves[1]) != 0;
+}
+LANES_INLINE F8 absolute(F8 x) { return (F8) ((I8) x & 0x7fffffff); }
+LANES_INLINE F8 minimum(F8 a, F8 b) { return pick(b < a, b, a); } // std::min(a, b)
+LANES_INLINE F8 wrap(F8 x) { return pick(x >= 1.0f, x - 1.0f, x); }
+LANES_INLINE F8 limitLanes(F8 hz, float low, F8 nyquistLimit)
+{
+    return pick(hz < low, splat(low), minimum(hz, nyquistLimit));
+}
+
+LANES_INLINE U8 xorshift(U8 x)
+{
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
+}
+LANES_INLINE F8 toRandom(U8 x) { return __builtin_convertvector((I8) x, F8) * 0x1p-31f; }
+
+// The band-limited waves per lane, as their branch-free forms in Oscillator.h compute them.
+LANES_INLINE F8 blepLanes(F8 t, F8 dt)
+{
+    const F8 a = t / dt;
+    const F8 b = (t - 1.0f) / dt;
+    const F8 afterEdge = 2.0f * a - a * a - 1.0f;
+    const F8 beforeEdge = b * b + 2.0f * b + 1.0f;
+    return pick(t < dt, afterEdge, pick(t > 1.0f - dt, beforeEdge, splat(0.0f)));
+}
+
+LANES_INLINE F8 squareLanes(F8 p, F8 dt)
+{
+    const F8 t = wrap(p + 0.5f);
+    const F8 x = (p - 0.5f) / dt;
+    const F8 justBefore = pick(x > -1.0f, x * x + 2.0f * x + 1.0f, splat(0.0f));
+    const F8 fallingEdge = pick((t == 0.0f) & (p < 0.5f), justBefore, blepLanes(t, dt));
+    const F8 level = pick(p < 0.5f, splat(1.0f), splat(-1.0f));
+    return level + blepLanes(p, dt) - fallingEdge;
+}
+
+// squareLanes on the lanes in `lanes`: where all of them are clear of both edges, the corrections
+// are exactly 0 and bandLimitedSquare skips them; so does this, saving their five divisions.
+LANES_INLINE F8 squareLanes(F8 p, F8 dt, I8 lanes)
+{
+    const F8 clearance = dt + 0x1p-20f;
+    const I8 clear = ((p > clearance) & (p < 0.5f - clearance)) | ((p > 0.5f + clearance) & (p < 1.0f - clearance));
+    if (!any(lanes & ~clear))
+        return pick(p < 0.5f, splat(1.0f), splat(-1.0f));
+    return squareLanes(p, dt);
+}
+
+LANES_INLINE F8 triangleLanes(F8 p) { return 1.0f - 4.0f * absolute(wrap(p + 0.25f) - 0.5f); }
+
+LANES_INLINE F8 sawLanes(F8 p, F8 dt)
+{
+    const F8 t = wrap(p + 0.5f);
+    return (2.0f * t - 1.0f) - blepLanes(t, dt);
+}
+} // namespace drum::lanemath
