@@ -9,6 +9,7 @@
 #include "dsp/VoiceRules.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace drum
 {
@@ -57,6 +58,32 @@ void voicerules::oscillatorChunk(Wave wave, const float* p, const float* dt, flo
     std::fill(out, out + n, 0.0f);
 }
 
+namespace
+{
+// Phase modulation: phase[j] = frac(phase[j] + depth * modulator[j]), the integer conversion
+// computed without a branch so that the loop runs in vector registers; values too large for it
+// (none in practice) go through frac afterwards.
+void modulatePhases(float* phase, float depth, const float* modulator, int n)
+{
+    constexpr float kWhole = 8388608.0f; // 2^23: from here on every float is an integer
+    bool large = false;
+    float shifted[Voice::kRenderChunk];
+    for (int j = 0; j < n; ++j)
+    {
+        const float x = phase[j] + depth * modulator[j];
+        const bool fits = std::fabs(x) < kWhole;
+        large |= !fits;
+        float whole = static_cast<float>(static_cast<int>(fits ? x : 0.0f));
+        whole = whole > x ? whole - 1.0f : whole;
+        shifted[j] = x;
+        phase[j] = x - whole;
+    }
+    if (large)
+        for (int j = 0; j < n; ++j)
+            phase[j] = frac(shifted[j]);
+}
+} // namespace
+
 int Voice::render(float* left, float* right, float* room, int numSamples)
 {
     int done = 0;
@@ -92,8 +119,13 @@ int Voice::renderChunk(float* left, float* right, float* room, int n)
         click[j] = clickEnv;
         choke[j] = chokeGain;
         times[j] = time;
-        pitchExponent[j] = pitchSweep(p, pitchEnv);
-        cutoffExponent[j] = cutoffSweep(p, filterEnv);
+        pitchExponent[j] = pitchEnv; // made exponents below, outside the chain
+        cutoffExponent[j] = filterEnv;
+    }
+    for (int j = 0; j < n; ++j)
+    {
+        pitchExponent[j] = pitchSweep(p, pitchExponent[j]);
+        cutoffExponent[j] = cutoffSweep(p, cutoffExponent[j]);
     }
 
     // The noise source and the click's draws, in the order nextSample draws them.
@@ -144,8 +176,7 @@ int Voice::renderChunk(float* left, float* right, float* room, int n)
         else
             std::fill(o2, o2 + n, 0.0f);
         if (p.fm > 0.0f)
-            for (int j = 0; j < n; ++j)
-                phase1At[j] = frac(phase1At[j] + 1.2f * p.fm * o2[j]); // phase modulation
+            modulatePhases(phase1At, 1.2f * p.fm, o2, n);
         oscillatorChunk(p.wave1, phase1At, dt1, o1, n);
         for (int j = 0; j < n; ++j)
         {
