@@ -9,7 +9,9 @@ namespace drum
 namespace
 {
 constexpr float kMinSampleRate = 8000.0f;
-constexpr int kLanesFrom = 2; // sounding voices from which they render side by side
+// Sounding voices from which they render side by side: below, a vector's empty lanes cost more
+// than the lanes save.
+constexpr int kLanesFrom = 4;
 } // namespace
 
 PadOutputs PadOutputs::mixed(float* left, float* right, float* room) noexcept
@@ -98,8 +100,13 @@ void Engine::renderInLanes(Voice* const* sounding, int count, const PadOutputs& 
                 inOrder[live++] = sounding[i];
                 metal += isMetal(*sounding[i]) ? 1 : 0;
             }
-        if (live == 0)
-            return;
+        const PadOutputs at = outputs.from(done);
+        if (live < kLanesFrom)
+        {
+            for (int i = 0; i < live; ++i)
+                inOrder[i]->render(at.left[inOrder[i]->pad], at.right[inOrder[i]->pad], at.room, n);
+            continue;
+        }
         // The others first, the metallic ones last, each in pool order.
         int first = 0, last = live - metal;
         int slotOf[kNumVoices];
@@ -117,7 +124,6 @@ void Engine::renderInLanes(Voice* const* sounding, int count, const PadOutputs& 
             groupStart[g + 1] = groupStart[g] + live / groups + (g < live % groups ? 1 : 0);
             lanes.render(grouped + groupStart[g], groupStart[g + 1] - groupStart[g], n, g);
         }
-        const PadOutputs at = outputs.from(done);
         for (int i = 0; i < live; ++i)
         {
             int g = 0;

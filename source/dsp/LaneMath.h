@@ -48,28 +48,37 @@ LANES_INLINE U8 xorshift(U8 x)
 }
 LANES_INLINE F8 toRandom(U8 x) { return __builtin_convertvector((I8) x, F8) * 0x1p-31f; }
 
-// The band-limited waves per lane, as their branch-free forms in Oscillator.h compute them.
+// The band-limited waves per lane, as their branch-free forms in Oscillator.h compute them. Of the
+// quotients those forms compute, only the one each lane's selection keeps is computed here: the
+// same division of the same operands, so the same value, for two divisions in place of five.
+
+// The correction's two polynomials in the distance d from the edge, in samples.
+LANES_INLINE F8 afterEdge(F8 a) { return 2.0f * a - a * a - 1.0f; }
+LANES_INLINE F8 beforeEdge(F8 b) { return b * b + 2.0f * b + 1.0f; }
+
 LANES_INLINE F8 blepLanes(F8 t, F8 dt)
 {
-    const F8 a = t / dt;
-    const F8 b = (t - 1.0f) / dt;
-    const F8 afterEdge = 2.0f * a - a * a - 1.0f;
-    const F8 beforeEdge = b * b + 2.0f * b + 1.0f;
-    return pick(t < dt, afterEdge, pick(t > 1.0f - dt, beforeEdge, splat(0.0f)));
+    const I8 after = t < dt;
+    const F8 d = pick(after, t, t - 1.0f) / dt; // t / dt where after the edge, else (t - 1) / dt
+    return pick(after, afterEdge(d), pick(t > 1.0f - dt, beforeEdge(d), splat(0.0f)));
 }
 
 LANES_INLINE F8 squareLanes(F8 p, F8 dt)
 {
+    // The falling edge at 0.5: frac(p + 0.5), except one half-ulp below the edge, where p + 0.5
+    // rounds to 1 and the distance is (p - 0.5) / dt.
     const F8 t = wrap(p + 0.5f);
-    const F8 x = (p - 0.5f) / dt;
-    const F8 justBefore = pick(x > -1.0f, x * x + 2.0f * x + 1.0f, splat(0.0f));
-    const F8 fallingEdge = pick((t == 0.0f) & (p < 0.5f), justBefore, blepLanes(t, dt));
+    const I8 justBefore = (t == 0.0f) & (p < 0.5f);
+    const I8 after = t < dt;
+    const F8 d = pick(justBefore, p - 0.5f, pick(after, t, t - 1.0f)) / dt;
+    const F8 edge = pick(after, afterEdge(d), pick(t > 1.0f - dt, beforeEdge(d), splat(0.0f)));
+    const F8 fallingEdge = pick(justBefore, pick(d > -1.0f, beforeEdge(d), splat(0.0f)), edge);
     const F8 level = pick(p < 0.5f, splat(1.0f), splat(-1.0f));
     return level + blepLanes(p, dt) - fallingEdge;
 }
 
 // squareLanes on the lanes in `lanes`: where all of them are clear of both edges, the corrections
-// are exactly 0 and bandLimitedSquare skips them; so does this, saving their five divisions.
+// are exactly 0 and bandLimitedSquare skips them; so does this, saving their divisions.
 LANES_INLINE F8 squareLanes(F8 p, F8 dt, I8 lanes)
 {
     const F8 clearance = dt + 0x1p-20f;

@@ -154,6 +154,7 @@ LANES_INLINE void metalLanes(State& s, F8* raw, int n)
     for (int j = 0; j < n; ++j)
     {
         F8 sum = splat(0.0f);
+#pragma GCC unroll 6
         for (int i = 0; i < 6; ++i)
         {
             sum += squareLanes(phase[i], s.metalIncrements[i], s.metal);
@@ -234,27 +235,44 @@ LANES_INLINE void noiseLanes(State& s, const Arrays& a, int n)
 
 LANES_INLINE void renderBody(State& s, const Arrays& a, F8* outLeft, F8* outRight, F8* outRoom, int n)
 {
-    // Envelopes and time.
+    // Envelopes and time: each chain in a register of its own.
+    {
+        F8 attack = s.attackLevel, amp = s.ampEnv, noise = s.noiseEnv, pitch = s.pitchEnv, filter = s.filterEnv,
+           click = s.clickEnv, time = s.time, choke = s.chokeGain;
+        for (int j = 0; j < n; ++j)
+        {
+            const I8 ramp = attack < 1.0f;
+            attack = pick(ramp, minimum(attack + s.attackStep, splat(1.0f)), attack);
+            amp = pick(ramp, amp, amp * s.ampCoef);
+            noise = pick(ramp, noise, noise * s.noiseCoef);
+            pitch *= s.pitchCoef;
+            filter *= s.filterCoef;
+            click *= s.clickCoef;
+            time += s.invSampleRate;
+            choke = pick(s.choked, choke * s.chokeCoef, choke);
+
+            a.attack[j] = attack;
+            a.amp[j] = amp;
+            a.noiseLevel[j] = noise;
+            a.click[j] = click;
+            a.choke[j] = choke;
+            a.times[j] = time;
+            a.pitchExponent[j] = pitch;
+            a.cutoffExponent[j] = filter;
+        }
+        s.attackLevel = attack;
+        s.ampEnv = amp;
+        s.noiseEnv = noise;
+        s.pitchEnv = pitch;
+        s.filterEnv = filter;
+        s.clickEnv = click;
+        s.time = time;
+        s.chokeGain = choke;
+    }
     for (int j = 0; j < n; ++j)
     {
-        const I8 ramp = s.attackLevel < 1.0f;
-        s.attackLevel = pick(ramp, minimum(s.attackLevel + s.attackStep, splat(1.0f)), s.attackLevel);
-        s.ampEnv = pick(ramp, s.ampEnv, s.ampEnv * s.ampCoef);
-        s.noiseEnv = pick(ramp, s.noiseEnv, s.noiseEnv * s.noiseCoef);
-        s.pitchEnv *= s.pitchCoef;
-        s.filterEnv *= s.filterCoef;
-        s.clickEnv *= s.clickCoef;
-        s.time += s.invSampleRate;
-        s.chokeGain = pick(s.choked, s.chokeGain * s.chokeCoef, s.chokeGain);
-
-        a.attack[j] = s.attackLevel;
-        a.amp[j] = s.ampEnv;
-        a.noiseLevel[j] = s.noiseEnv;
-        a.click[j] = s.clickEnv;
-        a.choke[j] = s.chokeGain;
-        a.times[j] = s.time;
-        a.pitchExponent[j] = s.pitchDepth * s.pitchEnv / 12.0f;
-        a.cutoffExponent[j] = s.cutoffDepth * s.filterEnv;
+        a.pitchExponent[j] = s.pitchDepth * a.pitchExponent[j] / 12.0f;
+        a.cutoffExponent[j] = s.cutoffDepth * a.cutoffExponent[j];
     }
 
     noiseLanes(s, a, n);
@@ -285,12 +303,17 @@ LANES_INLINE void renderBody(State& s, const Arrays& a, F8* outLeft, F8* outRigh
     s.frequency1 = a.pitchFactor[n - 1];
     s.phaseIncrement1 = a.dt1[n - 1];
     s.phaseIncrement2 = a.dt2[n - 1];
-    for (int j = 0; j < n; ++j)
     {
-        a.phase1At[j] = s.phase1;
-        a.phase2At[j] = s.phase2;
-        s.phase1 = wrap(s.phase1 + a.dt1[j]);
-        s.phase2 = wrap(s.phase2 + a.dt2[j]);
+        F8 phase1 = s.phase1, phase2 = s.phase2;
+        for (int j = 0; j < n; ++j)
+        {
+            a.phase1At[j] = phase1;
+            a.phase2At[j] = phase2;
+            phase1 = wrap(phase1 + a.dt1[j]);
+            phase2 = wrap(phase2 + a.dt2[j]);
+        }
+        s.phase1 = phase1;
+        s.phase2 = phase2;
     }
 
     // Tone and noise into the filter's input.
@@ -354,25 +377,33 @@ LANES_INLINE void renderBody(State& s, const Arrays& a, F8* outLeft, F8* outRigh
 
     // The filter, and where each voice ends: after the first sample that passes the end test.
     F8* low = a.pitchExponent;
-    s.ended = splat(0);
-    s.length = splat(n);
-    for (int j = 0; j < n; ++j)
     {
-        const F8 u = a.x[j] - s.svfState2;
-        a.band[j] = a.a1[j] * s.svfState1 + a.a2[j] * u;
-        low[j] = s.svfState2 + a.a2[j] * s.svfState1 + a.a3[j] * u;
-        s.svfState1 = 2.0f * a.band[j] - s.svfState1;
-        s.svfState2 = 2.0f * low[j] - s.svfState2;
+        F8 state1 = s.svfState1, state2 = s.svfState2;
+        I8 ended = splat(0), length = splat(n);
+        for (int j = 0; j < n; ++j)
+        {
+            const F8 u = a.x[j] - state2;
+            const F8 band = a.a1[j] * state1 + a.a2[j] * u;
+            const F8 lowpass = state2 + a.a2[j] * state1 + a.a3[j] * u;
+            state1 = 2.0f * band - state1;
+            state2 = 2.0f * lowpass - state2;
+            a.band[j] = band;
+            low[j] = lowpass;
 
-        const I8 quiet = absolute(s.svfState1) + absolute(s.svfState2) <= kQuietFilter;
-        const I8 toneAlive = s.toneOn & (a.amp[j] > kSilence);
-        const I8 noiseAlive = s.noiseOn & (a.noiseLevel[j] > kSilence);
-        const I8 clickAlive = s.clickOn & (a.click[j] > kSilence);
-        const I8 ends = ~(a.attack[j] < 1.0f)
-                      & ((~toneAlive & ~noiseAlive & ~clickAlive & quiet) | (a.choke[j] < kSilence)
-                         | (a.times[j] > kMaxVoiceTime));
-        s.length = pick(ends & ~s.ended, splat(j + 1), s.length);
-        s.ended |= ends;
+            const I8 quiet = absolute(state1) + absolute(state2) <= kQuietFilter;
+            const I8 toneAlive = s.toneOn & (a.amp[j] > kSilence);
+            const I8 noiseAlive = s.noiseOn & (a.noiseLevel[j] > kSilence);
+            const I8 clickAlive = s.clickOn & (a.click[j] > kSilence);
+            const I8 ends = ~(a.attack[j] < 1.0f)
+                & ((~toneAlive & ~noiseAlive & ~clickAlive & quiet) | (a.choke[j] < kSilence)
+                   | (a.times[j] > kMaxVoiceTime));
+            length = pick(ends & ~ended, splat(j + 1), length);
+            ended |= ends;
+        }
+        s.svfState1 = state1;
+        s.svfState2 = state2;
+        s.ended = ended;
+        s.length = length;
     }
 
     // The filter's output, the click, the drive, level and pan.

@@ -1,6 +1,7 @@
 // The band-limited square over arrays, on both paths, against the per-sample square the voice's
 // step uses: bit for bit, densely over the phase and at every float around each edge.
 #include "FloatBits.h"
+#include "dsp/LaneMath.h"
 #include "dsp/Oscillator.h"
 #include "dsp/VectorMath.h"
 
@@ -63,4 +64,31 @@ TEST(VectorSquare, EveryPathGivesTheVoicesSquareBitForBit)
         }
     }
     drum::vecmath::forceScalar(false);
+}
+
+// The waves as the voices in lanes compute them, eight phases at a time, against the voice's own.
+TEST(VectorSquare, TheLanesWavesAreTheVoicesWavesBitForBit)
+{
+    using namespace drum::lanemath;
+    for (const float dt : { 1.0e-5f, 1.0f / 480.0f, 0.01f, 0.1234f, 0.3f, 0.45f, 0.5f })
+    {
+        auto phases = phasesFor(dt);
+        phases.resize(phases.size() / kLanes * kLanes);
+        for (std::size_t i = 0; i < phases.size(); i += kLanes)
+        {
+            F8 p;
+            for (int l = 0; l < kLanes; ++l)
+                p[l] = phases[i + static_cast<std::size_t>(l)];
+            const F8 d = splat(dt);
+            const F8 square = squareLanes(p, d), skipping = squareLanes(p, d, splat(-1)), saw = sawLanes(p, d),
+                     triangle = triangleLanes(p);
+            for (int l = 0; l < kLanes; ++l)
+            {
+                ASSERT_EQ(bitsOf(square[l]), bitsOf(drum::bandLimitedSquare(p[l], dt))) << p[l] << " dt " << dt;
+                ASSERT_EQ(bitsOf(skipping[l]), bitsOf(drum::bandLimitedSquare(p[l], dt))) << p[l] << " dt " << dt;
+                ASSERT_EQ(bitsOf(saw[l]), bitsOf(drum::sawWave(p[l], dt))) << p[l] << " dt " << dt;
+                ASSERT_EQ(bitsOf(triangle[l]), bitsOf(drum::triangleWave(p[l]))) << p[l];
+            }
+        }
+    }
 }
