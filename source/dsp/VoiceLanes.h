@@ -12,7 +12,7 @@ class VoiceLanes
 {
 public:
     static constexpr int kLanes = 8;
-    static constexpr int kChunk = 32;
+    static constexpr int kChunk = Voice::kRenderChunk;
 
     static constexpr int kGroups = 3; // groups of lanes whose output is held at once
 
