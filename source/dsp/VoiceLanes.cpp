@@ -43,7 +43,7 @@ struct VoiceLanes::State
     F8 attackStep, ampCoef, noiseCoef, pitchCoef, filterCoef, clickCoef, chokeCoef, invSampleRate;
     F8 sampleRate, nyquistLimit, pitch, detuneRatio, pitchDepth, cutoffDepth, cutoff;
     F8 oscLevel, mix, ring, fmDepth, noise, colourCoef, crackleChance, metalHighpassCoef, metalIncrements[6];
-    F8 click, damping, bandGain, driveGain, driveNorm, gain, panLeft, panRight, room;
+    F8 click, damping, bandGain, driveGain, driveNorm, gain;
     I8 choked, toneOn, secondHeard, noiseOn, clickOn, fmOn, driveOn, colourLow, whiteOrClap, clap, crackle, metal;
     I8 wave1, wave2, filterType;
 
@@ -233,7 +233,7 @@ LANES_INLINE void noiseLanes(State& s, const Arrays& a, int n)
         raw[j] = pick(s.noiseOn, raw[j] * s.noise * a.noiseLevel[j], splat(0.0f));
 }
 
-LANES_INLINE void renderBody(State& s, const Arrays& a, F8* outLeft, F8* outRight, F8* outRoom, int n)
+LANES_INLINE void renderBody(State& s, const Arrays& a, F8* signal, int n)
 {
     // Envelopes and time: each chain in a register of its own.
     {
@@ -428,31 +428,28 @@ LANES_INLINE void renderBody(State& s, const Arrays& a, F8* outLeft, F8* outRigh
     }
     for (int j = 0; j < n; ++j)
     {
-        const F8 signal = y[j] * s.gain * a.choke[j];
-        outLeft[j] = s.panLeft * signal;
-        outRight[j] = s.panRight * signal;
-        outRoom[j] = s.room * signal;
+        signal[j] = y[j] * s.gain * a.choke[j]; // panned and sent as it is added
     }
 }
 
 // The body works on copies that nothing else can reach, so that the compiler keeps the state in
 // registers across the stores into the arrays.
-void renderBaseline(State& s, const Arrays& a, F8* left, F8* right, F8* room, int n)
+void renderBaseline(State& s, const Arrays& a, F8* out, int n)
 {
     State state = s;
     const Arrays arrays = a;
-    renderBody(state, arrays, left, right, room, n);
+    renderBody(state, arrays, out, n);
     s = state;
 }
 
 #if TUMBALO_AVX2_PATH
 // The same body compiled for AVX2: its callees are inlined into it or stay baseline code, so no
 // AVX2 instruction reaches code that runs on a processor without it.
-__attribute__((target("avx2"))) void renderAvx2(State& s, const Arrays& a, F8* left, F8* right, F8* room, int n)
+__attribute__((target("avx2"))) void renderAvx2(State& s, const Arrays& a, F8* out, int n)
 {
     State state = s;
     const Arrays arrays = a;
-    renderBody(state, arrays, left, right, room, n);
+    renderBody(state, arrays, out, n);
     s = state;
 }
 #endif
@@ -470,14 +467,13 @@ void VoiceLanes::add(int group, int lane, float* left, float* right, float* room
 {
     if (group < 0 || group >= kGroups || lane < 0 || lane >= kLanes)
         return;
-    const float* outLeft = outputs[group][0];
-    const float* outRight = outputs[group][1];
-    const float* outRoom = outputs[group][2];
+    const float* out = outputs[group];
+    const float panLeft = pans[group][lane][0], panRight = pans[group][lane][1], send = pans[group][lane][2];
     for (int j = 0, k = lane; j < lengths[group][lane]; ++j, k += kLanes)
     {
-        left[j] += outLeft[k];
-        right[j] += outRight[k];
-        room[j] += outRoom[k];
+        left[j] += panLeft * out[k];
+        right[j] += panRight * out[k];
+        room[j] += send * out[k]; // after level, velocity and choke, but not panned
     }
 }
 
@@ -527,9 +523,6 @@ void VoiceLanes::render(Voice* const* voices, int count, int n, int group) noexc
         s.driveGain[l] = v.driveGain;
         s.driveNorm[l] = v.driveNorm;
         s.gain[l] = v.gain;
-        s.panLeft[l] = v.panLeft;
-        s.panRight[l] = v.panRight;
-        s.room[l] = p.room;
 
         const bool real = l < count; // a repeat computes nothing it need not
         const auto mask = [real](bool on) { return real && on ? -1 : 0; };
@@ -583,19 +576,23 @@ void VoiceLanes::render(Voice* const* voices, int count, int n, int group) noexc
         lanes[9],  lanes[10], lanes[11], lanes[12], lanes[13], lanes[14], lanes[15], lanes[16], lanes[17],
         lanes[18], lanes[19], lanes[20], lanes[21], lanes[22], lanes[23], lanes[24], lanes[25], lanes[26]
     };
-    F8* outLeft = reinterpret_cast<F8*>(outputs[group][0]);
-    F8* outRight = reinterpret_cast<F8*>(outputs[group][1]);
-    F8* outRoom = reinterpret_cast<F8*>(outputs[group][2]);
+    F8* out = reinterpret_cast<F8*>(outputs[group]);
 #if TUMBALO_AVX2_PATH
     if (vecmath::activePath() == vecmath::Path::avx2)
-        renderAvx2(s, a, outLeft, outRight, outRoom, n);
+        renderAvx2(s, a, out, n);
     else
 #endif
-        renderBaseline(s, a, outLeft, outRight, outRoom, n);
+        renderBaseline(s, a, out, n);
 
     // Each voice's state back.
     for (int l = 0; l < kLanes; ++l)
         lengths[group][l] = l < count ? s.length[l] : 0;
+    for (int l = 0; l < count; ++l)
+    {
+        pans[group][l][0] = voices[l]->panLeft;
+        pans[group][l][1] = voices[l]->panRight;
+        pans[group][l][2] = voices[l]->params.room;
+    }
     for (int l = 0; l < count; ++l)
     {
         Voice& v = *voices[l];
