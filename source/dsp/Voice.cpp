@@ -1,5 +1,6 @@
 #include "dsp/Voice.h"
 
+#include "dsp/LaneMath.h"
 #include "dsp/Oscillator.h"
 #include "dsp/Saturation.h"
 #include "dsp/VectorMath.h"
@@ -154,8 +155,46 @@ float Voice::noiseSample()
     return 0.0f;
 }
 
+#if TUMBALO_AVX2_PATH
+namespace
+{
+// The metal noise on the vector path: the six squares side by side in one register (the last two
+// lanes idle), so their phases step as one chain and their corrections are skipped together
+// wherever all six are clear of their edges; the sum still adds them in the order metalNoise does.
+__attribute__((target("avx2"))) void metalLanes(float* phases, const float* increments, float& lowpass,
+                                                float highpassCoef, float* raw, int n)
+{
+    using namespace lanemath;
+    const I8 squares = { -1, -1, -1, -1, -1, -1, 0, 0 };
+    F8 phase = splat(0.25f), increment = splat(0.0f), dt = splat(0.1f);
+    for (int i = 0; i < 6; ++i)
+    {
+        phase[i] = phases[i];
+        increment[i] = dt[i] = increments[i];
+    }
+    float held = lowpass;
+    for (int j = 0; j < n; ++j)
+    {
+        const F8 square = squareLanes(phase, dt, squares);
+        phase = wrap(phase + increment);
+        const float sum = 0.0f + square[0] + square[1] + square[2] + square[3] + square[4] + square[5];
+        const float s = sum * 0.16666667f;
+        held += (s - held) * highpassCoef;
+        raw[j] = 1.6f * (s - held);
+    }
+    lowpass = held;
+    for (int i = 0; i < 6; ++i)
+        phases[i] = phase[i];
+}
+} // namespace
+#endif
+
 void Voice::metalChunk(float* raw, int n)
 {
+#if TUMBALO_AVX2_PATH
+    if (vecmath::activePath() == vecmath::Path::avx2)
+        return metalLanes(metalPhases, metalIncrements, metalLowpass, metalHighpassCoef, raw, n);
+#endif
     // The six phases step side by side, each its own chain, and all six squares over the chunk go
     // through one call; the sum still adds them in the order metalNoise does.
     float phases[6][kRenderChunk], increments[6][kRenderChunk], squares[6][kRenderChunk];
