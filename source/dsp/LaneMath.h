@@ -28,7 +28,7 @@ LANES_INLINE U8 pick(I8 mask, U8 a, U8 b) { return (a & (U8) mask) | (b & ~(U8) 
 LANES_INLINE bool any(I8 mask)
 {
     using Q4 = std::uint64_t __attribute__((vector_size(32)));
-    const Q4 halves = (Q4)mask | __builtin_shuffle((Q4)mask, Q4 { 2, 3, 0, 1 });
+    const Q4 halves = (Q4) mask | __builtin_shufflevector((Q4) mask, (Q4) mask, 2, 3, 0, 1);
     return (halves[0] | halves[1]) != 0;
 }
 LANES_INLINE F8 absolute(F8 x) { return (F8) ((I8) x & 0x7fffffff); }

@@ -19,7 +19,6 @@ using namespace voicerules;
 using namespace lanemath;
 
 static_assert(VoiceLanes::kLanes == kLanes);
-constexpr int kChunk = VoiceLanes::kChunk;
 
 // drum::frac per lane: the integer conversion where it is exact, the library for the rest.
 LANES_INLINE F8 fracLanes(F8 x)
