@@ -161,8 +161,8 @@ namespace
 // The metal noise on the vector path: the six squares side by side in one register (the last two
 // lanes idle), so their phases step as one chain and their corrections are skipped together
 // wherever all six are clear of their edges; the sum still adds them in the order metalNoise does.
-[[gnu::always_inline]] inline void metalBody(float* phases, const float* increments, float& lowpass,
-                                             float highpassCoef, float* raw, int n)
+[[gnu::always_inline]] inline void metalBody(float* phases, const float* increments, float& lowpass, float highpassCoef,
+                                             float* raw, int n)
 {
     using namespace lanemath;
     const I8 squares = { -1, -1, -1, -1, -1, -1, 0, 0 };

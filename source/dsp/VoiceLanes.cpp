@@ -394,8 +394,8 @@ LANES_INLINE void renderBody(State& s, const Arrays& a, F8* signal, int n)
             const I8 noiseAlive = s.noiseOn & (a.noiseLevel[j] > kSilence);
             const I8 clickAlive = s.clickOn & (a.click[j] > kSilence);
             const I8 ends = ~(a.attack[j] < 1.0f)
-                & ((~toneAlive & ~noiseAlive & ~clickAlive & quiet) | (a.choke[j] < kSilence)
-                   | (a.times[j] > kMaxVoiceTime));
+                          & ((~toneAlive & ~noiseAlive & ~clickAlive & quiet) | (a.choke[j] < kSilence)
+                             | (a.times[j] > kMaxVoiceTime));
             length = pick(ends & ~ended, splat(j + 1), length);
             ended |= ends;
         }

@@ -36,8 +36,8 @@ public:
 private:
     static constexpr int kArrays = 27;
     alignas(32) Lanes scratch[kArrays];
-    alignas(32) Lanes outputs[kGroups]; // each voice's signal, before pan and room send
-    float pans[kGroups][kLanes][3] = {};  // left, right and room gains
+    alignas(32) Lanes outputs[kGroups];  // each voice's signal, before pan and room send
+    float pans[kGroups][kLanes][3] = {}; // left, right and room gains
     int lengths[kGroups][kLanes] = {};
 };
 } // namespace drum

@@ -3,6 +3,7 @@
 // 8 kHz to 1.2 MHz, in blocks of several sizes, on the scalar path and on the vector path, in the
 // floating-point mode the plug-in renders in.
 #include "FloatBits.h"
+#include "OnEachPath.h"
 #include "dsp/Engine.h"
 #include "dsp/FactoryKits.h"
 #include "dsp/PadParamTable.h"
@@ -91,25 +92,11 @@ PadParams withField(PadParams p, PadParam field, float value)
 }
 } // namespace
 
-// The parameter: true for the scalar path, false for the vector path (skipped where the processor
-// has none).
-class VoiceBlock : public testing::TestWithParam<bool>
+class VoiceBlock : public OnEachPath
 {
-protected:
-    void SetUp() override
-    {
-        drum::vecmath::forceScalar(GetParam());
-        if (!GetParam() && drum::vecmath::activePath() == drum::vecmath::Path::scalar)
-            GTEST_SKIP() << "this processor has no vector path";
-    }
-
-    void TearDown() override { drum::vecmath::forceScalar(false); }
-
-    const floatbits::FloatMode mode { true }; // as the plug-in renders
 };
 
-INSTANTIATE_TEST_SUITE_P(Paths, VoiceBlock, testing::Values(true, false),
-                         [](const auto& path) { return path.param ? std::string("Scalar") : std::string("Vector"); });
+INSTANTIATE_TEST_SUITE_P(Paths, VoiceBlock, testing::Values(true, false), pathName);
 
 TEST_P(VoiceBlock, EveryFactoryPadRendersAsItsSteps)
 {

@@ -3,6 +3,7 @@
 // and the whole engine on its vector path against its scalar path.
 #include "dsp/VoiceLanes.h"
 #include "FloatBits.h"
+#include "OnEachPath.h"
 #include "dsp/Engine.h"
 #include "dsp/FactoryKits.h"
 #include "dsp/PadParamTable.h"
@@ -141,25 +142,11 @@ PadParams withField(PadParams p, PadParam field, float value)
 }
 } // namespace
 
-// The parameter: true for the scalar path, false for the vector path (skipped where the processor
-// has none).
-class VoiceLanesTest : public testing::TestWithParam<bool>
+class VoiceLanesTest : public OnEachPath
 {
-protected:
-    void SetUp() override
-    {
-        drum::vecmath::forceScalar(GetParam());
-        if (!GetParam() && drum::vecmath::activePath() == drum::vecmath::Path::scalar)
-            GTEST_SKIP() << "this processor has no vector path";
-    }
-
-    void TearDown() override { drum::vecmath::forceScalar(false); }
-
-    const floatbits::FloatMode mode { true }; // as the plug-in renders
 };
 
-INSTANTIATE_TEST_SUITE_P(Paths, VoiceLanesTest, testing::Values(true, false),
-                         [](const auto& path) { return path.param ? std::string("Scalar") : std::string("Vector"); });
+INSTANTIATE_TEST_SUITE_P(Paths, VoiceLanesTest, testing::Values(true, false), pathName);
 
 TEST_P(VoiceLanesTest, EveryFactoryPadSoundsAsItsOwnRender)
 {
@@ -241,8 +228,8 @@ TEST_P(VoiceLanesTest, ChangesChokesAndFewerVoicesThanLanes)
     for (int count = 2; count < VoiceLanes::kLanes; count += 3)
     {
         SCOPED_TRACE(testing::Message() << count << " voices");
-        expectLanesMatchVoices(std::vector<Strike>(static_cast<std::size_t>(count), { hat, 0.6f }), 44100.0f, VoiceLanes::kChunk, false,
-                               100000);
+        expectLanesMatchVoices(std::vector<Strike>(static_cast<std::size_t>(count), { hat, 0.6f }), 44100.0f,
+                               VoiceLanes::kChunk, false, 100000);
     }
 }
 

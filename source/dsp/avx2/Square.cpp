@@ -54,8 +54,7 @@ __m256 square(__m256 p, __m256 dt)
     const __m256 fallAfter = _mm256_cmp_ps(t, dt, _CMP_LT_OQ);
     const __m256 fallNumerator = _mm256_blendv_ps(_mm256_sub_ps(t, one), t, fallAfter);
     const __m256 fall = _mm256_div_ps(_mm256_blendv_ps(fallNumerator, _mm256_sub_ps(p, half), special), dt);
-    const __m256 justBefore =
-        _mm256_and_ps(_mm256_cmp_ps(fall, _mm256_set1_ps(-1.0f), _CMP_GT_OQ), beforeEdge(fall));
+    const __m256 justBefore = _mm256_and_ps(_mm256_cmp_ps(fall, _mm256_set1_ps(-1.0f), _CMP_GT_OQ), beforeEdge(fall));
     const __m256 falling = _mm256_blendv_ps(blepFrom(t, dt, fallAfter, fall), justBefore, special);
 
     return _mm256_sub_ps(_mm256_add_ps(level, blepFrom(p, dt, riseAfter, rise)), falling);
