@@ -1,16 +1,22 @@
 // What the built LV2 costs a host: CPU seconds per second of audio in the project's lilv host, at
-// 48 kHz in blocks of 512, for three patterns, median of five runs of 20 s each.
+// 48 kHz in blocks of 512, for three patterns, median of five runs of 20 s each; beside it, where it
+// is installed, a peer synth-drum plug-in with its first drum kit, in the same run, and peer/ours.
+// The peak of each output shows that both sounded.
 //   idle    no notes at all
 //   groove  one 4/4 bar of 16ths at 120 BPM, looped: hi-hat 42 on every 16th, bass drum 36 on 1
 //           and 3, snare 38 on 2 and 4, open hi-hat 46 on the last 16th, cymbal 49 on the first;
 //           velocities 100 to 127
 //   stress  32 keys (35 to 66) struck together on every 16th at velocity 127
+// Ours hears the notes on MIDI channel 10, the peer's kit on channel 1, where it listens.
 #include "lv2/LilvHost.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,13 +26,18 @@ constexpr int kSixteenth = 6000; // samples at 120 BPM and 48 kHz
 constexpr int kSeconds = 20;
 constexpr int kRuns = 5;
 
+const char* const kPeerUri = "http://zynaddsubfx.sourceforge.net";
+const char* const kPeerPreset = "http://zynaddsubfx.sourceforge.net#preset_Drums_0001-Drums%20Kit1";
+const char* const kPeerPackage = "zynaddsubfx-lv2";
+
 using Event = LilvHost::Instance::Event;
 // The notes struck at one 16th of the loop.
 using Pattern = std::function<std::vector<Event>(long sixteenth)>;
 
+// A note-on on channel 1; the run puts it on the plug-in's channel.
 Event note(int key, int velocity)
 {
-    return { 0, { 0x99, static_cast<unsigned char>(key), static_cast<unsigned char>(velocity) }, {}, 0.0f };
+    return { 0, { 0x90, static_cast<unsigned char>(key), static_cast<unsigned char>(velocity) }, {}, 0.0f };
 }
 
 std::vector<Event> groove(long sixteenth)
@@ -56,11 +67,29 @@ std::vector<Event> stress(long)
 // The process's CPU time so far (host and plug-in together).
 double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
-// CPU seconds per audio second of one run in a fresh instance.
-double run(LilvHost& host, const LilvPlugin* plugin, const Pattern& pattern)
+// A plug-in to measure: the preset it starts from (or none) and its MIDI channel (0 to 15).
+struct Subject
 {
-    LilvHost::Instance instance(host, plugin);
+    LilvHost& host;
+    const LilvPlugin* plugin;
+    const char* preset;
+    unsigned char channel;
+};
+
+struct Figures
+{
+    double cost; // CPU seconds per audio second
+    float peak;  // of both outputs
+};
+
+// One run in a fresh instance.
+Figures run(const Subject& subject, const Pattern& pattern)
+{
+    LilvHost::Instance instance(subject.host, subject.plugin);
+    if (subject.preset != nullptr)
+        instance.restorePreset(subject.preset);
     const long total = static_cast<long>(LilvHost::kSampleRate) * kSeconds;
+    float peak = 0.0f;
     const double start = cpuSeconds();
     for (long block = 0; block < total; block += LilvHost::kMaxBlock)
     {
@@ -71,11 +100,47 @@ double run(LilvHost& host, const LilvPlugin* plugin, const Pattern& pattern)
                 for (auto event : pattern(at / kSixteenth))
                 {
                     event.frame = static_cast<int>(at - block);
+                    event.midi[0] |= subject.channel;
                     events.push_back(event);
                 }
-        instance.run(events, LilvHost::kMaxBlock);
+        const auto [left, right] = instance.run(events, LilvHost::kMaxBlock);
+        for (const auto* side : { &left, &right })
+            for (const float sample : *side)
+                peak = std::max(peak, std::fabs(sample));
     }
-    return (cpuSeconds() - start) / kSeconds;
+    return { (cpuSeconds() - start) / kSeconds, peak };
+}
+
+// The median cost of kRuns runs and the highest peak.
+Figures measure(const Subject& subject, const Pattern& pattern)
+{
+    std::vector<double> costs;
+    float peak = 0.0f;
+    for (int i = 0; i < kRuns; ++i)
+    {
+        const Figures figures = run(subject, pattern);
+        costs.push_back(figures.cost);
+        peak = std::max(peak, figures.peak);
+    }
+    std::sort(costs.begin(), costs.end());
+    return { costs[kRuns / 2], peak };
+}
+
+std::string decibels(float peak)
+{
+    if (peak <= 0.0f)
+        return "silent";
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f dB", 20.0 * std::log10(peak));
+    return text;
+}
+
+std::string nameOf(const LilvPlugin* plugin)
+{
+    LilvNode* node = lilv_plugin_get_name(plugin);
+    std::string name = node != nullptr ? lilv_node_as_string(node) : lilv_node_as_uri(lilv_plugin_get_uri(plugin));
+    lilv_node_free(node);
+    return name;
 }
 } // namespace
 
@@ -88,18 +153,56 @@ int main()
         std::fprintf(stderr, "lv2_cost: no %s in %s\n", TUMBALO_LV2_URI, TUMBALO_LV2_DIR);
         return 1;
     }
+    const Subject ours { host, plugin, nullptr, 9 };
+
+    // The peer from the installed plug-ins, tried once so that a host it cannot run in says why.
+    LilvHost peerHost(LilvHost::kSystemPath);
+    std::optional<Subject> peer;
+    if (const LilvPlugin* peerPlugin = peerHost.find(kPeerUri); peerPlugin == nullptr)
+        std::printf("peer: %s is not installed; `sudo apt-get install %s` (or ./scripts/bench.sh) adds it\n", kPeerUri,
+                    kPeerPackage);
+    else
+    {
+        try
+        {
+            LilvHost::Instance probe(peerHost, peerPlugin);
+            probe.restorePreset(kPeerPreset);
+            peer.emplace(Subject { peerHost, peerPlugin, kPeerPreset, 0 });
+            std::printf("peer: %s, preset %s, notes on MIDI channel 1\n", nameOf(peerPlugin).c_str(), kPeerPreset);
+        }
+        catch (const std::exception& e)
+        {
+            std::printf("peer: left out, %s\n", e.what());
+        }
+    }
+
     std::printf("CPU seconds per second of audio (48 kHz, blocks of 512, median of %d runs of %d s)\n", kRuns,
                 kSeconds);
+    if (peer)
+        std::printf("%-8s %9s %10s %9s %10s %9s\n", "", "ours", "peak", "peer", "peak", "peer/ours");
+    else
+        std::printf("%-8s %9s %10s\n", "", "ours", "peak");
     const std::pair<const char*, Pattern> patterns[] = { { "idle", nullptr },
                                                          { "groove", groove },
                                                          { "stress", stress } };
+    std::vector<std::string> silent;
     for (const auto& [name, pattern] : patterns)
     {
-        std::vector<double> figures;
-        for (int i = 0; i < kRuns; ++i)
-            figures.push_back(run(host, plugin, pattern));
-        std::sort(figures.begin(), figures.end());
-        std::printf("%-8s %.5f\n", name, figures[kRuns / 2]);
+        const Figures own = measure(ours, pattern);
+        if (pattern && own.peak == 0.0f)
+            silent.push_back(std::string("ours in ") + name);
+        if (!peer)
+        {
+            std::printf("%-8s %9.5f %10s\n", name, own.cost, decibels(own.peak).c_str());
+            continue;
+        }
+        const Figures theirs = measure(*peer, pattern);
+        if (pattern && theirs.peak == 0.0f)
+            silent.push_back(std::string("the peer in ") + name);
+        std::printf("%-8s %9.5f %10s %9.5f %10s %9.1f\n", name, own.cost, decibels(own.peak).c_str(), theirs.cost,
+                    decibels(theirs.peak).c_str(), theirs.cost / own.cost);
     }
-    return 0;
+    for (const auto& what : silent)
+        std::printf("silent: %s, so its figure measures no sound\n", what.c_str());
+    return silent.empty() ? 0 : 1;
 }

@@ -8,6 +8,8 @@
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -15,9 +17,12 @@ LilvHost::LilvHost(const std::string& bundleDir)
 {
     lilvWorld = lilv_world_new();
     // Only the given folder, so an installed copy of the plug-in cannot stand in for the built one.
-    LilvNode* path = lilv_new_string(lilvWorld, bundleDir.c_str());
-    lilv_world_set_option(lilvWorld, LILV_OPTION_LV2_PATH, path);
-    lilv_node_free(path);
+    if (!bundleDir.empty())
+    {
+        LilvNode* path = lilv_new_string(lilvWorld, bundleDir.c_str());
+        lilv_world_set_option(lilvWorld, LILV_OPTION_LV2_PATH, path);
+        lilv_node_free(path);
+    }
     lilv_world_load_all(lilvWorld);
 
     mapFeatureData = { this, mapUri };
@@ -84,11 +89,34 @@ unsigned LilvHost::countParameters(const LilvPlugin* plugin) const
 }
 
 LilvHost::Instance::Instance(LilvHost& h, const LilvPlugin* p)
-    : host(h), plugin(p), inBuffer(1 << 14), outBuffer(1 << 14)
+    : host(h), plugin(p), controls(lilv_plugin_get_num_ports(p)), inBuffer(1 << 14), outBuffer(1 << 14)
 {
-    instance = lilv_plugin_instantiate(plugin, kSampleRate, host.features());
+    schedule = { this, scheduleWork };
+    scheduleFeature = { LV2_WORKER__schedule, &schedule };
+    for (const LV2_Feature* const* feature = host.features(); *feature != nullptr; ++feature)
+        featureList.push_back(*feature);
+    featureList.push_back(&scheduleFeature);
+
+    std::string missing;
+    LilvNodes* required = lilv_plugin_get_required_features(plugin);
+    LILV_FOREACH(nodes, i, required)
+    {
+        const char* uri = lilv_node_as_uri(lilv_nodes_get(required, i));
+        if (std::none_of(featureList.begin(), featureList.end(),
+                         [&](const LV2_Feature* f) { return std::strcmp(f->URI, uri) == 0; }))
+            missing += std::string(missing.empty() ? "" : ", ") + uri;
+    }
+    lilv_nodes_free(required);
+    const std::string name = lilv_node_as_uri(lilv_plugin_get_uri(plugin));
+    if (!missing.empty())
+        throw std::runtime_error(name + " requires what this host does not offer: " + missing);
+    featureList.push_back(nullptr);
+
+    instance = lilv_plugin_instantiate(plugin, kSampleRate, featureList.data());
     if (instance == nullptr)
-        throw std::runtime_error("the plug-in did not instantiate");
+        throw std::runtime_error(name + " did not instantiate");
+    worker = static_cast<const LV2_Worker_Interface*>(
+        lilv_instance_get_extension_data(instance, LV2_WORKER__interface));
     lv2_atom_forge_init(&forge, host.uridMap());
 
     LilvWorld* world = host.world();
@@ -100,6 +128,8 @@ LilvHost::Instance::Instance(LilvHost& h, const LilvPlugin* p)
     LilvNode* freeWheelingDesignation = lilv_new_uri(world, LV2_CORE__freeWheeling);
     LilvNode* enabledDesignation = lilv_new_uri(world, LV2_CORE_PREFIX "enabled");
     LilvNode* designationPredicate = lilv_new_uri(world, LV2_CORE__designation);
+    std::vector<float> defaults(controls.size());
+    lilv_plugin_get_port_ranges_float(plugin, nullptr, nullptr, defaults.data());
     for (std::uint32_t i = 0; i < lilv_plugin_get_num_ports(plugin); ++i)
     {
         const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
@@ -114,11 +144,16 @@ LilvHost::Instance::Instance(LilvHost& h, const LilvPlugin* p)
         else if (lilv_port_is_a(plugin, port, control))
         {
             LilvNode* designation = lilv_port_get(plugin, port, designationPredicate);
-            float* target = &latency; // the only control output
+            float* target = &latency; // the only control output we read, if any
             if (designation != nullptr && lilv_node_equals(designation, freeWheelingDesignation))
                 target = &freeWheeling;
             else if (designation != nullptr && lilv_node_equals(designation, enabledDesignation))
                 target = &enabled;
+            else if (designation == nullptr && lilv_port_is_a(plugin, port, input))
+            {
+                controls[i] = std::isnan(defaults[i]) ? 0.0f : defaults[i];
+                target = &controls[i];
+            }
             lilv_instance_connect_port(instance, i, target);
             lilv_node_free(designation);
         }
@@ -180,6 +215,17 @@ std::vector<std::vector<float>> LilvHost::Instance::runAll(const std::vector<Eve
     out->atom.size = static_cast<std::uint32_t>(outBuffer.size() * sizeof(std::uint64_t) - sizeof(LV2_Atom));
 
     lilv_instance_run(instance, static_cast<std::uint32_t>(frames));
+    if (worker != nullptr)
+    {
+        // Taken out first: a response may schedule more work.
+        const auto responses = std::move(workResponses);
+        workResponses.clear();
+        for (const auto& response : responses)
+            worker->work_response(lilv_instance_get_handle(instance), static_cast<std::uint32_t>(response.size()),
+                                  response.data());
+        if (worker->end_run != nullptr)
+            worker->end_run(lilv_instance_get_handle(instance));
+    }
     readAnnouncements();
     std::vector<std::vector<float>> result;
     for (const auto& output : outputs)
@@ -206,4 +252,52 @@ void LilvHost::Instance::readAnnouncements()
             announcedValues[host.unmap(reinterpret_cast<const LV2_Atom_URID*>(property)->body)] =
                 reinterpret_cast<const LV2_Atom_Float*>(value)->body;
     }
+}
+
+void LilvHost::Instance::restorePreset(const std::string& presetUri)
+{
+    LilvWorld* world = host.world();
+    LilvNode* preset = lilv_new_uri(world, presetUri.c_str());
+    lilv_world_load_resource(world, preset); // a preset's state may sit in a file of its own
+    LilvState* state = lilv_state_new_from_world(world, host.uridMap(), preset);
+    lilv_node_free(preset);
+    if (state == nullptr)
+        throw std::runtime_error("no preset " + presetUri);
+    lilv_state_restore(state, instance, setPortValue, this, 0, featureList.data());
+    lilv_state_free(state);
+}
+
+// Offline, the work is done at once; its responses reach the plug-in after the block.
+LV2_Worker_Status LilvHost::Instance::scheduleWork(LV2_Worker_Schedule_Handle handle, std::uint32_t size,
+                                                   const void* data)
+{
+    auto* self = static_cast<Instance*>(handle);
+    if (self->worker == nullptr)
+        return LV2_WORKER_ERR_UNKNOWN;
+    return self->worker->work(lilv_instance_get_handle(self->instance), respond, self, size, data);
+}
+
+LV2_Worker_Status LilvHost::Instance::respond(LV2_Worker_Respond_Handle handle, std::uint32_t size, const void* data)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    static_cast<Instance*>(handle)->workResponses.emplace_back(bytes, bytes + size);
+    return LV2_WORKER_SUCCESS;
+}
+
+void LilvHost::Instance::setPortValue(const char* symbol, void* self, const void* value, std::uint32_t size,
+                                      std::uint32_t type)
+{
+    auto& instance = *static_cast<Instance*>(self);
+    LilvNode* node = lilv_new_string(instance.host.world(), symbol);
+    const LilvPort* port = lilv_plugin_get_port_by_symbol(instance.plugin, node);
+    lilv_node_free(node);
+    if (port == nullptr)
+        return;
+    float& target = instance.controls[lilv_port_get_index(instance.plugin, port)];
+    if (type == instance.host.map(LV2_ATOM__Float) && size == sizeof(float))
+        target = *static_cast<const float*>(value);
+    else if (type == instance.host.map(LV2_ATOM__Double) && size == sizeof(double))
+        target = static_cast<float>(*static_cast<const double*>(value));
+    else if (type == instance.host.map(LV2_ATOM__Int) && size == sizeof(std::int32_t))
+        target = static_cast<float>(*static_cast<const std::int32_t*>(value));
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 // A small offline LV2 host on lilv: it offers what the plug-in requires (URID map and unmap,
-// options with sample rate and block lengths, bounded block length), sends MIDI and parameter
-// changes as atom sequences and renders blocks of audio.
+// options with sample rate and block lengths, bounded block length) and a worker for plug-ins that
+// schedule work, sends MIDI and parameter changes as atom sequences and renders blocks of audio.
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 
 #include <deque>
 #include <map>
@@ -18,8 +19,10 @@
 class LilvHost
 {
 public:
-    // Loads every bundle in `bundleDir` (a folder holding *.lv2 folders).
+    // Loads every bundle in `bundleDir` (a folder holding *.lv2 folders), or with kSystemPath the
+    // installed ones (LV2_PATH, else lilv's default folders).
     explicit LilvHost(const std::string& bundleDir);
+    static constexpr const char* kSystemPath = "";
     ~LilvHost();
 
     const LilvPlugin* find(const std::string& uri) const;
@@ -38,8 +41,11 @@ public:
     class Instance
     {
     public:
+        // Throws if the plug-in requires a feature the host lacks, naming it, or does not instantiate.
         Instance(LilvHost& host, const LilvPlugin* plugin);
         ~Instance();
+        Instance(const Instance&) = delete; // the plug-in holds pointers into it
+        Instance& operator=(const Instance&) = delete;
 
         struct Event
         {
@@ -54,21 +60,33 @@ public:
         std::vector<std::vector<float>> runAll(const std::vector<Event>& events, int frames);
         // The values the plug-in announced (patch:Set on its output) in the last run, by property URI.
         const std::map<std::string, float>& announced() const { return announcedValues; }
+        // Restores a preset of the host's world by its URI; throws if there is none.
+        void restorePreset(const std::string& presetUri);
 
         LilvInstance* lilv() const { return instance; }
 
     private:
         void readAnnouncements();
+        static LV2_Worker_Status scheduleWork(LV2_Worker_Schedule_Handle handle, std::uint32_t size, const void* data);
+        static LV2_Worker_Status respond(LV2_Worker_Respond_Handle handle, std::uint32_t size, const void* data);
+        static void setPortValue(const char* symbol, void* self, const void* value, std::uint32_t size,
+                                 std::uint32_t type);
 
         LilvHost& host;
         const LilvPlugin* plugin;
         LilvInstance* instance = nullptr;
         std::vector<std::vector<float>> outputs; // one per audio output port, kMaxBlock samples each
         float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
+        std::vector<float> controls;                    // by port index: input control ports without a designation
         std::vector<std::uint64_t> inBuffer, outBuffer; // 64-bit aligned atom buffers
         std::map<std::string, float> announcedValues;
         LV2_Atom_Forge forge;
         int atomIn = -1, atomOut = -1;
+        LV2_Worker_Schedule schedule;
+        LV2_Feature scheduleFeature;
+        std::vector<const LV2_Feature*> featureList; // the host's and the worker's
+        const LV2_Worker_Interface* worker = nullptr;
+        std::vector<std::vector<unsigned char>> workResponses;
     };
 
 private:

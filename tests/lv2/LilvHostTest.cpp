@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <stdexcept>
 
 namespace
 {
@@ -59,7 +62,7 @@ struct ParameterRow
     std::vector<std::string> choices;
 };
 
-std::vector<ParameterRow> parameterTable()
+std::vector<ParameterRow> parameterTable(int kit = 0)
 {
     std::vector<std::string> pads;
     for (const auto& pad : drum::kPads)
@@ -71,7 +74,7 @@ std::vector<ParameterRow> parameterTable()
         for (const auto& info : drum::kPadParamTable)
         {
             ParameterRow row { kUri + ":p" + std::to_string(pad + 1) + "_" + info.id,
-                               drum::fieldValue(drum::factoryPad(0, pad), info.param),
+                               drum::fieldValue(drum::factoryPad(kit, pad), info.param),
                                {} };
             if (info.choices != nullptr)
                 row.choices.assign(info.choices->names, info.choices->names + info.choices->count);
@@ -80,11 +83,11 @@ std::vector<ParameterRow> parameterTable()
     return rows;
 }
 
-// Every announced value against the rows, with `changed` overriding theirs.
-void expectAnnounced(const LilvHost::Instance& instance, const std::map<std::string, float>& changed = {})
+// Every announced value against the rows of a factory kit, with `changed` overriding theirs.
+void expectAnnounced(const LilvHost::Instance& instance, const std::map<std::string, float>& changed = {}, int kit = 0)
 {
     const auto& announced = instance.announced();
-    const auto rows = parameterTable();
+    const auto rows = parameterTable(kit);
     EXPECT_EQ(announced.size(), rows.size());
     for (const auto& row : rows)
     {
@@ -253,6 +256,48 @@ TEST_F(LilvHostTest, AnnouncesEveryValueWhenInstantiatedAndAfterARestore)
     lilv_state_free(state);
     fresh.run({}, LilvHost::kMaxBlock);
     expectAnnounced(fresh, edits);
+}
+
+TEST_F(LilvHostTest, FactoryKitPresetsRestoredByTheirUris)
+{
+    ASSERT_NE(plugin, nullptr);
+    for (int kit = 1; kit < drum::kNumKits; ++kit)
+    {
+        SCOPED_TRACE("kit " + std::to_string(kit));
+        LilvHost::Instance instance(host, plugin);
+        instance.run({}, LilvHost::kMaxBlock);
+        instance.restorePreset(kUri + ":preset" + std::to_string(kit + 1));
+        instance.run({}, LilvHost::kMaxBlock);
+        expectAnnounced(instance, {}, kit);
+    }
+    LilvHost::Instance instance(host, plugin);
+    EXPECT_THROW(instance.restorePreset(kUri + ":preset99"), std::runtime_error);
+}
+
+// A bundle whose plug-in requires a feature no host has: the host names it and loads nothing.
+TEST(LilvHostFeatures, AMissingRequiredFeatureIsNamed)
+{
+    const auto dir = std::filesystem::path(testing::TempDir()) / "lilv-host-features";
+    std::filesystem::create_directories(dir / "needs.lv2");
+    std::ofstream(dir / "needs.lv2" / "manifest.ttl")
+        << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+           "<urn:tumbalo:test:needs> a lv2:Plugin ; lv2:binary <absent.so> ;\n"
+           "    lv2:requiredFeature <urn:tumbalo:test:unheard-of> , <http://lv2plug.in/ns/ext/urid#map> .\n";
+    LilvHost host(dir.string());
+    const LilvPlugin* plugin = host.find("urn:tumbalo:test:needs");
+    ASSERT_NE(plugin, nullptr);
+    try
+    {
+        LilvHost::Instance instance(host, plugin);
+        ADD_FAILURE() << "instantiated without the feature";
+    }
+    catch (const std::runtime_error& e)
+    {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("urn:tumbalo:test:unheard-of"), std::string::npos) << message;
+        EXPECT_EQ(message.find("urid#map"), std::string::npos) << "offered, so not missing: " << message;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // The multi-output edition's bundle: the same parameters, and each pad on its own named pair.
