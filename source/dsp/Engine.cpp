@@ -77,8 +77,15 @@ std::uint32_t Engine::render(const PadOutputs& outputs, int numSamples)
 
 namespace
 {
-// Voices whose noise is metallic go into lanes together: their six squares run for a whole group.
-bool isMetal(const Voice& voice) { return voice.params.noise > 0.0f && voice.params.noiseType == NoiseType::metal; }
+// Voices that do the same work go into the same lanes: a group computes each wave, noise kind and
+// sweep once for all its lanes that need it, so the fewer kinds a group holds, the less it
+// computes. The metallic noise's six squares weigh most, then the two oscillators' waves.
+int workKind(const Voice& voice)
+{
+    const PadParams& p = voice.params;
+    const bool metal = p.noise > 0.0f && p.noiseType == NoiseType::metal;
+    return (metal ? 256 : 0) | (static_cast<int>(p.wave1) & 15) << 4 | (static_cast<int>(p.wave2) & 15);
+}
 } // namespace
 
 // Chunk by chunk, the voices still sounding in groups of up to eight, then each voice's output
@@ -93,13 +100,10 @@ void Engine::renderInLanes(Voice* const* sounding, int count, const PadOutputs& 
         const int n = std::min(VoiceLanes::kChunk, numSamples - done);
         Voice* inOrder[kNumVoices];
         Voice* grouped[kNumVoices];
-        int live = 0, metal = 0;
+        int live = 0;
         for (int i = 0; i < count; ++i)
             if (sounding[i]->active)
-            {
                 inOrder[live++] = sounding[i];
-                metal += isMetal(*sounding[i]) ? 1 : 0;
-            }
         const PadOutputs at = outputs.from(done);
         if (live < kLanesFrom)
         {
@@ -107,14 +111,21 @@ void Engine::renderInLanes(Voice* const* sounding, int count, const PadOutputs& 
                 inOrder[i]->render(at.left[inOrder[i]->pad], at.right[inOrder[i]->pad], at.room, n);
             continue;
         }
-        // The others first, the metallic ones last, each in pool order.
-        int first = 0, last = live - metal;
-        int slotOf[kNumVoices];
+        // Sorted by the work they do, stably (pool order within a kind): voiceAt[slot] is the voice
+        // in that slot, slotOf[voice] the slot it went to.
+        int kind[kNumVoices], voiceAt[kNumVoices], slotOf[kNumVoices];
         for (int i = 0; i < live; ++i)
         {
-            const int slot = isMetal(*inOrder[i]) ? last++ : first++;
-            grouped[slot] = inOrder[i];
-            slotOf[i] = slot;
+            kind[i] = workKind(*inOrder[i]);
+            int slot = i;
+            for (; slot > 0 && kind[voiceAt[slot - 1]] > kind[i]; --slot)
+                voiceAt[slot] = voiceAt[slot - 1];
+            voiceAt[slot] = i;
+        }
+        for (int slot = 0; slot < live; ++slot)
+        {
+            grouped[slot] = inOrder[voiceAt[slot]];
+            slotOf[voiceAt[slot]] = slot;
         }
         // Groups as even as can be, so that none runs a nearly empty vector.
         const int groups = (live + kLanes - 1) / kLanes;
