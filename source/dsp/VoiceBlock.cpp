@@ -224,8 +224,12 @@ int Voice::renderChunk(float* left, float* right, float* room, int n)
         std::fill(a3, a3 + n, svfA3);
     }
 
-    // The filter: its state steps alone in the loop, as nothing else can shorten the chain.
-    float band[kChunk], low[kChunk], stateSize[kChunk];
+    // The filter, and where the voice ends: after the first sample that passes the end test. The
+    // test rides along in the filter's loop, whose time goes to the filter state's chain anyway.
+    const EndTest endTest { p.oscLevel > 0.0f, p.noise > 0.0f, p.click > 0.0f };
+    float band[kChunk], low[kChunk];
+    int length = n;
+    bool ends = false;
     for (int j = 0; j < n; ++j)
     {
         const float u = x[j] - svfState2;
@@ -233,20 +237,14 @@ int Voice::renderChunk(float* left, float* right, float* room, int n)
         low[j] = svfState2 + a2[j] * svfState1 + a3[j] * u;
         svfState1 = 2.0f * band[j] - svfState1;
         svfState2 = 2.0f * low[j] - svfState2;
-        stateSize[j] = filterStateSize(svfState1, svfState2);
-    }
-
-    // Where the voice ends: after the first sample that passes the end test.
-    const EndTest endTest { p.oscLevel > 0.0f, p.noise > 0.0f, p.click > 0.0f };
-    int length = n;
-    for (int j = 0; j < n; ++j)
-        if (endTest.endsAfter(attack[j], amp[j], noiseLevel[j], click[j], stateSize[j] <= kQuietFilter, choke[j],
-                              times[j]))
+        const bool quiet = filterIsQuiet(svfState1, svfState2);
+        if (!ends && endTest.endsAfter(attack[j], amp[j], noiseLevel[j], click[j], quiet, choke[j], times[j]))
         {
-            active = false;
+            ends = true;
             length = j + 1;
-            break;
         }
+    }
+    active = !ends;
 
     float y[kChunk];
     switch (p.filterType)
