@@ -30,40 +30,49 @@ public:
     bool isGliding() const noexcept;
 
 private:
-    class Comb
+    // A comb's or an all-pass's memory, read and then written at the same place each sample: a
+    // value comes back one full length after it went in. A run that stops at the end of the buffer
+    // therefore reads only values written before it, and can be swept in one go.
+    struct Delay
     {
-    public:
-        void setSize(int size);
-        void clear() noexcept;
-        float process(float input, float damp, float feedbackLevel) noexcept;
-        float largestHeld() const noexcept;
-
-    private:
         std::vector<float> buffer;
         int index = 0;
-        float last = 0.0f;
+
+        void setSize(int length);
+        int size() const noexcept { return static_cast<int>(buffer.size()); }
+        int untilWrap() const noexcept { return size() - index; }
+        void advance(int n) noexcept { index = index + n == size() ? 0 : index + n; }
+        float largestHeld() const noexcept;
     };
 
-    class AllPass
+    struct Comb
     {
-    public:
-        void setSize(int size);
-        void clear() noexcept;
-        float process(float input) noexcept;
-        float largestHeld() const noexcept;
+        Delay delay;
+        float last = 0.0f; // the damping filter's memory
+    };
 
-    private:
-        std::vector<float> buffer;
-        int index = 0;
+    // How many samples go through the delay lines together; bounds the scratch arrays on the stack.
+    static constexpr int kRun = 256;
+    static constexpr int kCombs = 8, kAllPasses = 4, kSides = 2;
+
+    // The settings of each sample of a run.
+    struct Glide
+    {
+        float damp[kRun], feedback[kRun], dry[kRun], wet1[kRun], wet2[kRun];
     };
 
     void updateDamping() noexcept;
-
-    static constexpr int kCombs = 8, kAllPasses = 4, kSides = 2;
+    void processRun(float* left, float* right, int n) noexcept;
+    // Fills in the settings of the next `n` samples, or, returning false, of the first alone when
+    // none of them moves.
+    bool glide(Glide& settings, int n) noexcept;
+    static void runCombs(Comb* combs, const float* input, const Glide& settings, bool gliding, float* out,
+                         int n) noexcept;
+    static void runAllPasses(Delay* allPasses, float* signal, int n) noexcept;
 
     juce::Reverb::Parameters parameters;
     float gain = 0.015f;
     Comb comb[kSides][kCombs];
-    AllPass allPass[kSides][kAllPasses];
+    Delay allPass[kSides][kAllPasses];
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
 };
