@@ -92,10 +92,21 @@ LANES_INLINE void unpack(I8 which, const F8* from, F8* to, int n)
                 to[j][l] = packed[k++];
 }
 
-// out = kernel(in) on the lanes in `which`; the other lanes of out keep their values.
+// out = kernel(in) on the lanes in `which`; the other lanes of out keep their values. Where most
+// lanes need it, packing costs more than the few idle lanes, so it runs over them all.
 template <typename Kernel>
 LANES_INLINE void overLanes(I8 which, const F8* in, F8* out, const Arrays& a, int n, Kernel kernel)
 {
+    int lanes = 0;
+    for (int l = 0; l < kLanes; ++l)
+        lanes += which[l] != 0 ? 1 : 0;
+    if (4 * lanes >= 3 * kLanes)
+    {
+        kernel(flat(const_cast<F8*>(in)), flat(a.packedOut), n * kLanes);
+        for (int j = 0; j < n; ++j)
+            out[j] = pick(which, a.packedOut[j], out[j]);
+        return;
+    }
     const int values = pack(which, in, a.packedIn, n);
     kernel(flat(a.packedIn), flat(a.packedOut), values);
     unpack(which, a.packedOut, out, n);
