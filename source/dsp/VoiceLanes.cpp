@@ -243,7 +243,7 @@ LANES_INLINE void noiseLanes(State& s, const Arrays& a, int n)
         raw[j] = pick(s.noiseOn, raw[j] * s.noise * a.noiseLevel[j], splat(0.0f));
 }
 
-LANES_INLINE void renderBody(State& s, const Arrays& a, F8* signal, int n)
+LANES_INLINE void renderBody(State& s, const Arrays& a, float* signal, int n)
 {
     // Envelopes and time: each chain in a register of its own.
     {
@@ -436,15 +436,30 @@ LANES_INLINE void renderBody(State& s, const Arrays& a, F8* signal, int n)
         for (int j = 0; j < n; ++j)
             y[j] = pick(s.driveOn, driven[j] * s.driveNorm, y[j]);
     }
-    for (int j = 0; j < n; ++j)
+    // Each lane's signal (panned and sent as it is added) into a row of its own, so that adding it
+    // reads consecutive values: eight samples at a time transposed in registers, then the rest.
+    int j = 0;
+    for (; j + kLanes <= n; j += kLanes)
     {
-        signal[j] = y[j] * s.gain * a.choke[j]; // panned and sent as it is added
+        F8 rows[kLanes];
+        for (int m = 0; m < kLanes; ++m)
+            rows[m] = y[j + m] * s.gain * a.choke[j + m];
+        transpose(rows);
+        for (int l = 0; l < kLanes; ++l)
+            for (int m = 0; m < kLanes; ++m)
+                signal[l * VoiceLanes::kChunk + j + m] = rows[l][m];
+    }
+    for (; j < n; ++j)
+    {
+        const F8 row = y[j] * s.gain * a.choke[j];
+        for (int l = 0; l < kLanes; ++l)
+            signal[l * VoiceLanes::kChunk + j] = row[l];
     }
 }
 
 // The body works on copies that nothing else can reach, so that the compiler keeps the state in
 // registers across the stores into the arrays.
-void renderBaseline(State& s, const Arrays& a, F8* out, int n)
+void renderBaseline(State& s, const Arrays& a, float* out, int n)
 {
     State state = s;
     const Arrays arrays = a;
@@ -455,7 +470,7 @@ void renderBaseline(State& s, const Arrays& a, F8* out, int n)
 #if TUMBALO_AVX2_PATH
 // The same body compiled for AVX2: its callees are inlined into it or stay baseline code, so no
 // AVX2 instruction reaches code that runs on a processor without it.
-__attribute__((target("avx2"))) void renderAvx2(State& s, const Arrays& a, F8* out, int n)
+__attribute__((target("avx2"))) void renderAvx2(State& s, const Arrays& a, float* out, int n)
 {
     State state = s;
     const Arrays arrays = a;
@@ -477,13 +492,13 @@ void VoiceLanes::add(int group, int lane, float* left, float* right, float* room
 {
     if (group < 0 || group >= kGroups || lane < 0 || lane >= kLanes)
         return;
-    const float* out = outputs[group];
+    const float* signal = outputs[group] + lane * kChunk;
     const float panLeft = pans[group][lane][0], panRight = pans[group][lane][1], send = pans[group][lane][2];
-    for (int j = 0, k = lane; j < lengths[group][lane]; ++j, k += kLanes)
+    for (int j = 0; j < lengths[group][lane]; ++j)
     {
-        left[j] += panLeft * out[k];
-        right[j] += panRight * out[k];
-        room[j] += send * out[k]; // after level, velocity and choke, but not panned
+        left[j] += panLeft * signal[j];
+        right[j] += panRight * signal[j];
+        room[j] += send * signal[j]; // after level, velocity and choke, but not panned
     }
 }
 
@@ -586,7 +601,7 @@ void VoiceLanes::render(Voice* const* voices, int count, int n, int group) noexc
         lanes[9],  lanes[10], lanes[11], lanes[12], lanes[13], lanes[14], lanes[15], lanes[16], lanes[17],
         lanes[18], lanes[19], lanes[20], lanes[21], lanes[22], lanes[23], lanes[24], lanes[25], lanes[26]
     };
-    F8* out = reinterpret_cast<F8*>(outputs[group]);
+    float* out = outputs[group];
 #if TUMBALO_AVX2_PATH
     if (vecmath::activePath() == vecmath::Path::avx2)
         renderAvx2(s, a, out, n);
