@@ -1,6 +1,7 @@
-// What the built LV2 costs a host: CPU seconds per second of audio in the project's lilv host, at
-// 48 kHz in blocks of 512, for three patterns, median of five runs of 20 s each; beside it, where it
-// is installed, a peer synth-drum plug-in with its first drum kit, in the same run, and peer/ours.
+// What the built LV2 costs a host: CPU seconds (of the rendering thread) per second of audio in the
+// project's lilv host, at 48 kHz in blocks of 512, for three patterns, median of five runs of 20 s
+// each; beside it, where it is installed, a peer synth-drum plug-in with its first drum kit, in the
+// same run, and peer/ours.
 // The peak of each output shows that both sounded.
 //   idle    no notes at all
 //   groove  one 4/4 bar of 16ths at 120 BPM, looped: hi-hat 42 on every 16th, bass drum 36 on 1
@@ -65,7 +66,14 @@ std::vector<Event> stress(long)
 }
 
 // The process's CPU time so far (host and plug-in together).
-double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+// The rendering thread's own CPU time: the host calls run() on this thread, and background threads
+// a plug-in keeps for other work (the peer's OSC server) do not count for either plug-in.
+double cpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1.0e-9 * static_cast<double>(now.tv_nsec);
+}
 
 // A plug-in to measure: the preset it starts from (or none) and its MIDI channel (0 to 15).
 struct Subject
@@ -81,6 +89,16 @@ struct Figures
     double cost; // CPU seconds per audio second
     float peak;  // of both outputs
 };
+
+// The largest magnitude, in eight partial maxima: one chain of maxima through the block would cost
+// the host more than an idle plug-in does.
+float peakOf(const std::vector<float>& samples)
+{
+    float partial[8] = {};
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        partial[i % 8] = std::max(partial[i % 8], std::fabs(samples[i]));
+    return *std::max_element(std::begin(partial), std::end(partial));
+}
 
 // One run in a fresh instance.
 Figures run(const Subject& subject, const Pattern& pattern)
@@ -104,9 +122,7 @@ Figures run(const Subject& subject, const Pattern& pattern)
                     events.push_back(event);
                 }
         const auto [left, right] = instance.run(events, LilvHost::kMaxBlock);
-        for (const auto* side : { &left, &right })
-            for (const float sample : *side)
-                peak = std::max(peak, std::fabs(sample));
+        peak = std::max({ peak, peakOf(left), peakOf(right) });
     }
     return { (cpuSeconds() - start) / kSeconds, peak };
 }

@@ -43,6 +43,8 @@ LilvHost::LilvHost(const std::string& bundleDir)
     optionsFeature = { LV2_OPTIONS__options, options.data() };
     boundedFeature = { LV2_BUF_SIZE__boundedBlockLength, nullptr };
     featureList = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
+    blockUrids = { map(LV2_MIDI__MidiEvent), map(LV2_ATOM__Chunk), map(LV2_ATOM__Object),    map(LV2_PATCH__Set),
+                   map(LV2_ATOM__URID),      map(LV2_ATOM__Float), map(LV2_PATCH__property), map(LV2_PATCH__value) };
 }
 
 LilvHost::~LilvHost() { lilv_world_free(lilvWorld); }
@@ -187,22 +189,22 @@ std::vector<std::vector<float>> LilvHost::Instance::runAll(const std::vector<Eve
     lv2_atom_forge_set_buffer(&forge, reinterpret_cast<std::uint8_t*>(inBuffer.data()), bytes);
     LV2_Atom_Forge_Frame sequenceFrame;
     lv2_atom_forge_sequence_head(&forge, &sequenceFrame, 0);
-    const LV2_URID midiEvent = host.map(LV2_MIDI__MidiEvent);
+    const Urids& u = host.urid();
     for (const Event& e : events)
     {
         lv2_atom_forge_frame_time(&forge, e.frame);
         if (!e.midi.empty())
         {
-            lv2_atom_forge_atom(&forge, static_cast<std::uint32_t>(e.midi.size()), midiEvent);
+            lv2_atom_forge_atom(&forge, static_cast<std::uint32_t>(e.midi.size()), u.midiEvent);
             lv2_atom_forge_write(&forge, e.midi.data(), static_cast<std::uint32_t>(e.midi.size()));
         }
         else
         {
             LV2_Atom_Forge_Frame objectFrame;
-            lv2_atom_forge_object(&forge, &objectFrame, 0, host.map(LV2_PATCH__Set));
-            lv2_atom_forge_key(&forge, host.map(LV2_PATCH__property));
+            lv2_atom_forge_object(&forge, &objectFrame, 0, u.set);
+            lv2_atom_forge_key(&forge, u.property);
             lv2_atom_forge_urid(&forge, host.map(e.parameterUri));
-            lv2_atom_forge_key(&forge, host.map(LV2_PATCH__value));
+            lv2_atom_forge_key(&forge, u.value);
             lv2_atom_forge_float(&forge, e.value);
             lv2_atom_forge_pop(&forge, &objectFrame);
         }
@@ -211,7 +213,7 @@ std::vector<std::vector<float>> LilvHost::Instance::runAll(const std::vector<Eve
 
     // The output sequence announces its capacity to the plug-in.
     auto* out = reinterpret_cast<LV2_Atom_Sequence*>(outBuffer.data());
-    out->atom.type = host.map(LV2_ATOM__Chunk);
+    out->atom.type = u.chunk;
     out->atom.size = static_cast<std::uint32_t>(outBuffer.size() * sizeof(std::uint64_t) - sizeof(LV2_Atom));
 
     lilv_instance_run(instance, static_cast<std::uint32_t>(frames));
@@ -237,8 +239,8 @@ void LilvHost::Instance::readAnnouncements()
 {
     announcedValues.clear();
     const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(outBuffer.data());
-    const LV2_URID object = host.map(LV2_ATOM__Object), set = host.map(LV2_PATCH__Set);
-    const LV2_URID urid = host.map(LV2_ATOM__URID), floatType = host.map(LV2_ATOM__Float);
+    const Urids& u = host.urid();
+    const LV2_URID object = u.object, set = u.set, urid = u.urid, floatType = u.floatType;
     LV2_ATOM_SEQUENCE_FOREACH(sequence, event)
     {
         if (event->body.type != object)
@@ -247,7 +249,7 @@ void LilvHost::Instance::readAnnouncements()
         if (body->body.otype != set)
             continue;
         const LV2_Atom *property = nullptr, *value = nullptr;
-        lv2_atom_object_get(body, host.map(LV2_PATCH__property), &property, host.map(LV2_PATCH__value), &value, 0);
+        lv2_atom_object_get(body, u.property, &property, u.value, &value, 0);
         if (property != nullptr && value != nullptr && property->type == urid && value->type == floatType)
             announcedValues[host.unmap(reinterpret_cast<const LV2_Atom_URID*>(property)->body)] =
                 reinterpret_cast<const LV2_Atom_Float*>(value)->body;

@@ -38,6 +38,14 @@ public:
     static constexpr int kMaxBlock = 512;
     static constexpr double kSampleRate = 48000.0;
 
+    // The URIDs every block uses, mapped once: a lookup by string each block would weigh in the
+    // cost benchmark beside a plug-in that idles.
+    struct Urids
+    {
+        LV2_URID midiEvent, chunk, object, set, urid, floatType, property, value;
+    };
+    const Urids& urid() const { return blockUrids; }
+
     class Instance
     {
     public:
@@ -103,4 +111,5 @@ private:
     std::int32_t minBlock = 1, maxBlock = kMaxBlock, nominalBlock = kMaxBlock, sequenceSize = 1 << 16;
     LV2_Feature mapFeature, unmapFeature, optionsFeature, boundedFeature;
     std::vector<const LV2_Feature*> featureList;
+    Urids blockUrids {};
 };
