@@ -7,7 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace
 {
@@ -89,6 +91,8 @@ void fullPoolWorstBlock(benchmark::State& state)
     const int notes[] = { 36, 37, 38, 39, 40, 41, 42, 45, 46, 48, 49, 56 };
     double worst = 0.0;
     long blocks = 0;
+    std::vector<double> took;
+    took.reserve(static_cast<std::size_t>(state.max_iterations));
     for (auto _ : state)
     {
         juce::MidiBuffer midi;
@@ -98,11 +102,16 @@ void fullPoolWorstBlock(benchmark::State& state)
                     midi.addEvent(juce::MidiMessage::noteOn(10, note, static_cast<juce::uint8>(127)), round);
         const auto start = std::chrono::steady_clock::now();
         processor.processBlock(buffer, midi);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        worst = std::max(worst, took.count());
+        const std::chrono::duration<double> block = std::chrono::steady_clock::now() - start;
+        worst = std::max(worst, block.count());
+        took.push_back(block.count());
         ++blocks;
     }
+    // On a shared machine the single worst block may be the system's (a preemption); the 99.9th
+    // percentile shows what the blocks themselves cost at their slowest.
+    std::sort(took.begin(), took.end());
     state.counters["worst_block_us"] = worst * 1.0e6;
+    state.counters["p999_block_us"] = took[took.size() * 999 / 1000] * 1.0e6;
     state.counters["worst_share_of_budget"] = worst / (kSmallBlock / kRate);
     state.SetItemsProcessed(state.iterations() * kSmallBlock);
 }
