@@ -4,6 +4,7 @@
 // floating-point mode the plug-in renders in.
 #include "FloatBits.h"
 #include "OnEachPath.h"
+#include "WithField.h"
 #include "dsp/Engine.h"
 #include "dsp/FactoryKits.h"
 #include "dsp/PadParamTable.h"
@@ -85,11 +86,6 @@ void expectBlocksMatchSteps(const Strike& s)
     }
 }
 
-PadParams withField(PadParams p, PadParam field, float value)
-{
-    drum::setFieldValue(p, field, value);
-    return p;
-}
 } // namespace
 
 class VoiceBlock : public OnEachPath

@@ -4,6 +4,7 @@
 #include "dsp/VoiceLanes.h"
 #include "FloatBits.h"
 #include "OnEachPath.h"
+#include "WithField.h"
 #include "dsp/Engine.h"
 #include "dsp/FactoryKits.h"
 #include "dsp/PadParamTable.h"
@@ -135,11 +136,6 @@ void expectLanesMatchVoices(const std::vector<Strike>& strikes, float rate, int 
     }
 }
 
-PadParams withField(PadParams p, PadParam field, float value)
-{
-    drum::setFieldValue(p, field, value);
-    return p;
-}
 } // namespace
 
 class VoiceLanesTest : public OnEachPath

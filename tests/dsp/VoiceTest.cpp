@@ -1,6 +1,7 @@
 #include "LiteralVoice.h"
 #include "Measure.h"
 
+#include "WithField.h"
 #include "dsp/FactoryKits.h"
 #include "dsp/PadParamTable.h"
 #include "dsp/Voice.h"
@@ -64,11 +65,6 @@ void expectIdentical(const PadParams& params, float sampleRate, float velocity, 
     EXPECT_EQ(voice.active, reference.active);
 }
 
-PadParams withField(PadParams p, drum::PadParam field, float value)
-{
-    drum::setFieldValue(p, field, value);
-    return p;
-}
 } // namespace
 
 TEST(Voice, EveryFactoryPadMatchesTheLiteralTranscriptionAtEveryRate)
