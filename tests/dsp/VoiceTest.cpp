@@ -64,7 +64,6 @@ void expectIdentical(const PadParams& params, float sampleRate, float velocity, 
     }
     EXPECT_EQ(voice.active, reference.active);
 }
-
 } // namespace
 
 TEST(Voice, EveryFactoryPadMatchesTheLiteralTranscriptionAtEveryRate)
