@@ -1,7 +1,7 @@
 // Voices side by side in the lanes of a vector. Each step is the voice's block render (VoiceBlock.cpp)
 // written for eight voices at once: the same operations in the same order per lane, with masks in
 // place of the per-voice branches (a lane whose section is off takes the value the branch would
-// give). The library functions run over all lanes of a chunk through drum::vecmath.
+// give). The library functions run through drum::vecmath over the lanes of a chunk that need them.
 #include "dsp/VoiceLanes.h"
 
 #include "dsp/LaneMath.h"

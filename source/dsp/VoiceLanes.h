@@ -29,14 +29,14 @@ public:
     // render and add for a single group, voice after voice.
     void render(Voice* const* voices, float* const* left, float* const* right, float* room, int count, int n) noexcept;
 
-    // One value per sample and lane, sample by sample, lane by lane.
+    // One value per sample and lane.
     using Lanes = float[kChunk * kLanes];
     struct State; // every lane's values, as vectors
 
 private:
     static constexpr int kArrays = 27;
     alignas(32) Lanes scratch[kArrays];
-    alignas(32) Lanes outputs[kGroups];  // each voice's signal, before pan and room send
+    alignas(32) Lanes outputs[kGroups];  // each lane's signal before pan and room send, a row per lane
     float pans[kGroups][kLanes][3] = {}; // left, right and room gains
     int lengths[kGroups][kLanes] = {};
 };
