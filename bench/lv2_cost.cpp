@@ -14,12 +14,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <exception>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -65,14 +66,16 @@ std::vector<Event> stress(long)
     return notes;
 }
 
-// The process's CPU time so far (host and plug-in together).
 // The rendering thread's own CPU time: the host calls run() on this thread, and background threads
 // a plug-in keeps for other work (the peer's OSC server) do not count for either plug-in.
 double cpuSeconds()
 {
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1.0e-9 * static_cast<double>(now.tv_nsec);
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + 1.0e-6 * static_cast<double>(t.tv_usec);
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // A plug-in to measure: the preset it starts from (or none) and its MIDI channel (0 to 15).
