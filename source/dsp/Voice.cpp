@@ -128,9 +128,7 @@ float Voice::metalNoise()
         sum += bandLimitedSquare(metalPhases[i], metalIncrements[i]);
         metalPhases[i] = wrapPhase(metalPhases[i] + metalIncrements[i]);
     }
-    sum *= 0.16666667f;
-    metalLowpass += (sum - metalLowpass) * metalHighpassCoef;
-    return 1.6f * (sum - metalLowpass); // high-passed at 600 Hz
+    return metalFromSquares(sum, metalLowpass, metalHighpassCoef);
 }
 
 float Voice::crackleNoise()
@@ -178,9 +176,7 @@ namespace
         const F8 square = squareLanes(phase, dt, squares);
         phase = wrap(phase + increment);
         const float sum = 0.0f + square[0] + square[1] + square[2] + square[3] + square[4] + square[5];
-        const float s = sum * 0.16666667f;
-        held += (s - held) * highpassCoef;
-        raw[j] = 1.6f * (s - held);
+        raw[j] = metalFromSquares(sum, held, highpassCoef);
     }
     lowpass = held;
     for (int i = 0; i < 6; ++i)
@@ -224,9 +220,7 @@ void Voice::metalChunk(float* raw, int n)
         float sum = 0.0f;
         for (int i = 0; i < 6; ++i)
             sum += squares[i][j];
-        const float s = sum * 0.16666667f;
-        lowpass += (s - lowpass) * metalHighpassCoef;
-        raw[j] = 1.6f * (s - lowpass);
+        raw[j] = metalFromSquares(sum, lowpass, metalHighpassCoef);
     }
     metalLowpass = lowpass;
 }

@@ -170,9 +170,7 @@ LANES_INLINE void metalLanes(State& s, F8* raw, int n)
             sum += squareLanes(phase[i], s.metalIncrements[i], s.metal);
             phase[i] = wrap(phase[i] + s.metalIncrements[i]);
         }
-        const F8 v = sum * 0.16666667f;
-        lowpass += (v - lowpass) * s.metalHighpassCoef;
-        raw[j] = pick(s.metal, 1.6f * (v - lowpass), raw[j]);
+        raw[j] = pick(s.metal, metalFromSquares(sum, lowpass, s.metalHighpassCoef), raw[j]);
     }
     for (int i = 0; i < 6; ++i)
         s.metalPhases[i] = pick(s.metal, phase[i], s.metalPhases[i]);

@@ -59,6 +59,16 @@ inline bool filterIsQuiet(float state1, float state2) { return filterStateSize(s
 // the first oscillator's value as it is, since that is never -0: so it need not be computed.
 inline bool secondOscillatorHeard(const PadParams& p) { return p.mix != 0.0f || p.ring != 0.0f || p.fm > 0.0f; }
 
+// The metal noise from the sum of its six squares: averaged, then high-passed at 600 Hz, `lowpass`
+// holding the filter's state. A template, so the voices in lanes step eight at once the same way.
+template <typename T>
+[[gnu::always_inline]] inline T metalFromSquares(T sum, T& lowpass, T highpassCoef)
+{
+    const T s = sum * 0.16666667f;
+    lowpass += (s - lowpass) * highpassCoef;
+    return 1.6f * (s - lowpass);
+}
+
 // The clap's bursts: at 0, 10.3, 20.6 and (cut short) 30.9 ms, each decaying over 2.8 ms.
 constexpr float kClapBurstEnd = 0.031f; // s
 inline float clapBurst(float now) { return 1.5f * std::exp(-std::fmod(now, 0.0103f) / 0.0028f); }
