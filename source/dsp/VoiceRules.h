@@ -50,9 +50,7 @@ struct EndTest
 // The filter has settled once the magnitudes of its two states add up to no more than this.
 constexpr float kQuietFilter = 0.001f;
 
-inline float filterStateSize(float state1, float state2) { return std::fabs(state1) + std::fabs(state2); }
-
-inline bool filterIsQuiet(float state1, float state2) { return filterStateSize(state1, state2) <= kQuietFilter; }
+inline bool filterIsQuiet(float state1, float state2) { return std::fabs(state1) + std::fabs(state2) <= kQuietFilter; }
 
 // Whether the second oscillator reaches the tone. With no mix, no ring and no FM it adds only zeros
 // (mix * o2 and ring * (...) are zeros, o2 being finite), and adding a zero of either sign leaves
