@@ -16,11 +16,12 @@ namespace drum::vecmath
 {
 namespace
 {
-bool processorHasAvx2() noexcept
+// The vector path's code uses AVX2, and the single voice's filter FMA as well.
+bool processorHasTheVectorPath() noexcept
 {
 #if TUMBALO_AVX2_PATH
     __builtin_cpu_init(); // this may run before the library's own start-up code has
-    return __builtin_cpu_supports("avx2") != 0;
+    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
 #else
     return false;
 #endif
@@ -34,7 +35,7 @@ bool scalarRequested() noexcept
 
 Path bestPath() noexcept
 {
-    if (!processorHasAvx2() || scalarRequested())
+    if (!processorHasTheVectorPath() || scalarRequested())
         return Path::scalar;
 #if TUMBALO_AVX2_PATH
     avx2::prepare();

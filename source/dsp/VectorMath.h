@@ -12,7 +12,7 @@ enum class Path
     avx2
 };
 
-// The path in use: AVX2 where the processor has it, unless forced off. Chosen once, at start-up;
+// The path in use: AVX2 where the processor has it (with FMA), unless forced off. Chosen once, at start-up;
 // the environment variable TUMBALO_SCALAR=1 forces the scalar path for a whole run.
 Path activePath() noexcept;
 

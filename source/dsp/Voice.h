@@ -103,6 +103,11 @@ private:
 
     // render over at most kRenderChunk samples; returns the samples rendered.
     int renderChunk(float* left, float* right, float* room, int n);
+    template <bool kFusedDoubling>
+    int renderChunkBody(float* left, float* right, float* room, int n);
+#if TUMBALO_AVX2_PATH
+    __attribute__((target("avx2,fma"))) int renderChunkAvx2(float* left, float* right, float* room, int n);
+#endif
     // For n samples: the noise source's raw output as noiseSample gives it (0 with the noise off),
     // times[j] being the voice's time at each, and the click's random draw (0 with the click off),
     // drawn after that sample's noise as nextSample draws it.

@@ -98,13 +98,17 @@ int Voice::render(float* left, float* right, float* room, int numSamples)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-int Voice::renderChunk(float* left, float* right, float* room, int n)
+template <bool kFusedDoubling>
+[[gnu::always_inline]] inline int Voice::renderChunkBody(float* left, float* right, float* room, int n)
 {
-    if (n < 1 || n > kChunk)
-        return 0; // render never asks for this; the arrays below hold at most kChunk samples
     const PadParams& p = params;
     float attack[kChunk], amp[kChunk], noiseLevel[kChunk], click[kChunk], choke[kChunk], times[kChunk];
     float pitchExponent[kChunk], cutoffExponent[kChunk], pitchFactor[kChunk], cutoffFactor[kChunk];
+
+    // A sweep negligible at the chunk's first sample stays so, its envelope only shrinking: the
+    // whole chunk then sits at the unswept frequency or cutoff.
+    const bool pitchSteady = sweepIsNegligible(pitchSweep(p, pitchEnv * pitchCoef));
+    const bool cutoffSteady = sweepIsNegligible(cutoffSweep(p, filterEnv * filterCoef));
 
     // Envelopes and time.
     for (int j = 0; j < n; ++j)
@@ -122,11 +126,12 @@ int Voice::renderChunk(float* left, float* right, float* room, int n)
         pitchExponent[j] = pitchEnv; // made exponents below, outside the chain
         cutoffExponent[j] = filterEnv;
     }
-    for (int j = 0; j < n; ++j)
-    {
-        pitchExponent[j] = pitchSweep(p, pitchExponent[j]);
-        cutoffExponent[j] = cutoffSweep(p, cutoffExponent[j]);
-    }
+    if (!pitchSteady)
+        for (int j = 0; j < n; ++j)
+            pitchExponent[j] = pitchSweep(p, pitchExponent[j]);
+    if (!cutoffSteady)
+        for (int j = 0; j < n; ++j)
+            cutoffExponent[j] = cutoffSweep(p, cutoffExponent[j]);
 
     // The noise source and the click's draws, in the order nextSample draws them.
     float noise[kChunk], clickDraw[kChunk];
@@ -135,15 +140,19 @@ int Voice::renderChunk(float* left, float* right, float* room, int n)
         noise[j] = p.noise > 0.0f ? noise[j] * p.noise * noiseLevel[j] : 0.0f;
 
     // Pitch: the sweep, the limits and the phase increments, as updateFrequencies computes them.
-    sweepFactors(pitchExponent, pitchFactor, n);
     float dt1[kChunk], dt2[kChunk], phase1At[kChunk], phase2At[kChunk];
     const float pitch = p.pitch * pitchRatio;
+    if (pitchSteady)
+        std::fill(pitchFactor, pitchFactor + n, limitFrequency(pitch, nyquistLimit)); // a factor of exactly 1
+    else
+    {
+        sweepFactors(pitchExponent, pitchFactor, n);
+        for (int j = 0; j < n; ++j)
+            pitchFactor[j] = limitFrequency(pitch * pitchFactor[j], nyquistLimit);
+    }
     bool retuned = false;
     for (int j = 0; j < n; ++j)
-    {
-        pitchFactor[j] = limitFrequency(pitch * pitchFactor[j], nyquistLimit);
         retuned |= pitchFactor[j] != frequencyKey;
-    }
     if (retuned)
         for (int j = 0; j < n; ++j)
         {
@@ -192,14 +201,18 @@ int Voice::renderChunk(float* left, float* right, float* room, int n)
     }
 
     // Filter coefficients: only where the cutoff moves does anything need computing.
-    sweepFactors(cutoffExponent, cutoffFactor, n);
+    if (cutoffSteady)
+        std::fill(cutoffFactor, cutoffFactor + n, limitCutoff(p.cutoff, nyquistLimit));
+    else
+    {
+        sweepFactors(cutoffExponent, cutoffFactor, n);
+        for (int j = 0; j < n; ++j)
+            cutoffFactor[j] = limitCutoff(p.cutoff * cutoffFactor[j], nyquistLimit);
+    }
     float a1[kChunk], a2[kChunk], a3[kChunk];
     bool moves = false;
     for (int j = 0; j < n; ++j)
-    {
-        cutoffFactor[j] = limitCutoff(p.cutoff * cutoffFactor[j], nyquistLimit);
         moves |= cutoffFactor[j] != cutoffKey;
-    }
     if (moves)
     {
         float g[kChunk];
@@ -235,8 +248,18 @@ int Voice::renderChunk(float* left, float* right, float* room, int n)
         const float u = x[j] - svfState2;
         band[j] = a1[j] * svfState1 + a2[j] * u;
         low[j] = svfState2 + a2[j] * svfState1 + a3[j] * u;
-        svfState1 = 2.0f * band[j] - svfState1;
-        svfState2 = 2.0f * low[j] - svfState2;
+        // 2 * b is exact, so the fused 2 * b - s rounds once as the separate steps do: the same bits,
+        // three cycles sooner on the filter's chain.
+        if constexpr (kFusedDoubling)
+        {
+            svfState1 = __builtin_fmaf(2.0f, band[j], -svfState1);
+            svfState2 = __builtin_fmaf(2.0f, low[j], -svfState2);
+        }
+        else
+        {
+            svfState1 = 2.0f * band[j] - svfState1;
+            svfState2 = 2.0f * low[j] - svfState2;
+        }
         const bool quiet = filterIsQuiet(svfState1, svfState2);
         if (!ends && endTest.endsAfter(attack[j], amp[j], noiseLevel[j], click[j], quiet, choke[j], times[j]))
         {
@@ -283,6 +306,26 @@ int Voice::renderChunk(float* left, float* right, float* room, int n)
     }
     return length;
 }
+
+int Voice::renderChunk(float* left, float* right, float* room, int n)
+{
+    if (n < 1 || n > kChunk)
+        return 0; // render never asks for this; the arrays below hold at most kChunk samples
+#if TUMBALO_AVX2_PATH
+    if (vecmath::activePath() == vecmath::Path::avx2)
+        return renderChunkAvx2(left, right, room, n);
+#endif
+    return renderChunkBody<false>(left, right, room, n);
+}
+
+#if TUMBALO_AVX2_PATH
+// The same body built for AVX2 and FMA, inlined whole so that no vector crosses a call: its array
+// passes run eight floats wide, and the filter's state update takes one fused step (above).
+__attribute__((target("avx2,fma"))) int Voice::renderChunkAvx2(float* left, float* right, float* room, int n)
+{
+    return renderChunkBody<true>(left, right, room, n);
+}
+#endif
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
