@@ -238,8 +238,11 @@ template <bool kFusedDoubling>
     }
 
     // The filter, and where the voice ends: after the first sample that passes the end test. The
-    // test rides along in the filter's loop, whose time goes to the filter state's chain anyway.
+    // test rides along in the filter's loop, whose time goes to the filter state's chain anyway, and
+    // only in a chunk that can end at all.
     const EndTest endTest { p.oscLevel > 0.0f, p.noise > 0.0f, p.click > 0.0f };
+    const int last = n - 1;
+    const bool mayEnd = !endTest.cannotEndBy(amp[last], noiseLevel[last], click[last], choke[last], times[last]);
     float band[kChunk], low[kChunk];
     int length = n;
     bool ends = false;
@@ -260,8 +263,9 @@ template <bool kFusedDoubling>
             svfState1 = 2.0f * band[j] - svfState1;
             svfState2 = 2.0f * low[j] - svfState2;
         }
-        const bool quiet = filterIsQuiet(svfState1, svfState2);
-        if (!ends && endTest.endsAfter(attack[j], amp[j], noiseLevel[j], click[j], quiet, choke[j], times[j]))
+        if (mayEnd && !ends
+            && endTest.endsAfter(attack[j], amp[j], noiseLevel[j], click[j], filterIsQuiet(svfState1, svfState2),
+                                 choke[j], times[j]))
         {
             ends = true;
             length = j + 1;

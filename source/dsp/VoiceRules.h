@@ -39,11 +39,20 @@ struct EndTest
     {
         if (attackLevel < 1.0f)
             return false;
-        const bool toneAlive = toneOn && ampEnv > kSilence;
-        const bool noiseAlive = noiseOn && noiseEnv > kSilence;
-        const bool clickAlive = clickOn && clickEnv > kSilence;
-        return (!toneAlive && !noiseAlive && !clickAlive && filterQuiet) || chokeGain < kSilence
+        return (!anySectionAlive(ampEnv, noiseEnv, clickEnv) && filterQuiet) || chokeGain < kSilence
             || time > kMaxVoiceTime;
+    }
+
+    // Whether no sample up to one with these values can end the voice. The envelopes and the choke
+    // gain only shrink and the time only grows, so what holds at the last sample held at each before.
+    bool cannotEndBy(float ampEnv, float noiseEnv, float clickEnv, float chokeGain, float time) const
+    {
+        return anySectionAlive(ampEnv, noiseEnv, clickEnv) && !(chokeGain < kSilence) && !(time > kMaxVoiceTime);
+    }
+
+    bool anySectionAlive(float ampEnv, float noiseEnv, float clickEnv) const
+    {
+        return (toneOn && ampEnv > kSilence) || (noiseOn && noiseEnv > kSilence) || (clickOn && clickEnv > kSilence);
     }
 };
 
