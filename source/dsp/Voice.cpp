@@ -225,7 +225,7 @@ void Voice::metalChunk(float* raw, int n)
     metalLowpass = lowpass;
 }
 
-void Voice::noiseChunk(const float* times, float* raw, float* clickDraws, int n)
+void Voice::noiseChunk(const float* times, float* raw, float* clickDraws, const PhaseSteps& phases, int n)
 {
     const bool noiseOn = params.noise > 0.0f;
     const bool clickOn = params.click > 0.0f;
@@ -237,7 +237,10 @@ void Voice::noiseChunk(const float* times, float* raw, float* clickDraws, int n)
         else
             std::fill(raw, raw + n, 0.0f);
         for (int j = 0; j < n; ++j)
+        {
             clickDraws[j] = clickOn ? nextRandom() : 0.0f;
+            stepPhases(phases, j);
+        }
         return;
     }
     if (params.noiseType == NoiseType::crackle)
@@ -246,6 +249,7 @@ void Voice::noiseChunk(const float* times, float* raw, float* clickDraws, int n)
         {
             raw[j] = crackleNoise();
             clickDraws[j] = clickOn ? nextRandom() : 0.0f;
+            stepPhases(phases, j);
         }
         return;
     }
@@ -253,7 +257,10 @@ void Voice::noiseChunk(const float* times, float* raw, float* clickDraws, int n)
     {
         std::fill(raw, raw + n, 0.0f); // an unknown kind makes no noise and no draw
         for (int j = 0; j < n; ++j)
+        {
             clickDraws[j] = clickOn ? nextRandom() : 0.0f;
+            stepPhases(phases, j);
+        }
         return;
     }
     // White noise as whiteOrClapNoise draws and filters it, the clap's bursts applied after.
@@ -265,6 +272,7 @@ void Voice::noiseChunk(const float* times, float* raw, float* clickDraws, int n)
         lowpass += (w - lowpass) * colourCoef;
         raw[j] = colourLow ? lowpass : w - lowpass;
         clickDraws[j] = clickOn ? nextRandom() : 0.0f;
+        stepPhases(phases, j);
     }
     noiseLowpass = lowpass;
     if (params.noiseType == NoiseType::clap)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Oscillator.h"
 #include "dsp/PadParams.h"
 
 #include <algorithm>
@@ -108,10 +109,26 @@ private:
 #if TUMBALO_AVX2_PATH
     __attribute__((target("avx2,fma"))) int renderChunkAvx2(float* left, float* right, float* room, int n);
 #endif
+    // The oscillators' phases over a chunk: each sample's increments in, the phases it starts at out.
+    struct PhaseSteps
+    {
+        const float* dt1;
+        const float* dt2;
+        float* phase1At;
+        float* phase2At;
+    };
+    void stepPhases(const PhaseSteps& steps, int j)
+    {
+        steps.phase1At[j] = phase1;
+        steps.phase2At[j] = phase2;
+        phase1 = wrapPhase(phase1 + steps.dt1[j]);
+        phase2 = wrapPhase(phase2 + steps.dt2[j]);
+    }
+
     // For n samples: the noise source's raw output as noiseSample gives it (0 with the noise off),
     // times[j] being the voice's time at each, and the click's random draw (0 with the click off),
-    // drawn after that sample's noise as nextSample draws it.
-    void noiseChunk(const float* times, float* raw, float* clickDraws, int n);
+    // drawn after that sample's noise as nextSample draws it. Steps the phases alongside.
+    void noiseChunk(const float* times, float* raw, float* clickDraws, const PhaseSteps& phases, int n);
     void metalChunk(float* raw, int n);
     float whiteOrClapNoise(float now);
     float metalNoise();

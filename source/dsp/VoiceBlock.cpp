@@ -133,12 +133,6 @@ template <bool kFusedDoubling>
         for (int j = 0; j < n; ++j)
             cutoffExponent[j] = cutoffSweep(p, cutoffExponent[j]);
 
-    // The noise source and the click's draws, in the order nextSample draws them.
-    float noise[kChunk], clickDraw[kChunk];
-    noiseChunk(times, noise, clickDraw, n);
-    for (int j = 0; j < n; ++j)
-        noise[j] = p.noise > 0.0f ? noise[j] * p.noise * noiseLevel[j] : 0.0f;
-
     // Pitch: the sweep, the limits and the phase increments, as updateFrequencies computes them.
     float dt1[kChunk], dt2[kChunk], phase1At[kChunk], phase2At[kChunk];
     const float pitch = p.pitch * pitchRatio;
@@ -167,13 +161,13 @@ template <bool kFusedDoubling>
     frequency1 = frequencyKey = pitchFactor[n - 1];
     phaseIncrement1 = dt1[n - 1];
     phaseIncrement2 = dt2[n - 1];
+
+    // The noise source and the click's draws, in the order nextSample draws them; the phases step
+    // in the same loops, so that the two serial chains overlap.
+    float noise[kChunk], clickDraw[kChunk];
+    noiseChunk(times, noise, clickDraw, { dt1, dt2, phase1At, phase2At }, n);
     for (int j = 0; j < n; ++j)
-    {
-        phase1At[j] = phase1;
-        phase2At[j] = phase2;
-        phase1 = wrapPhase(phase1 + dt1[j]);
-        phase2 = wrapPhase(phase2 + dt2[j]);
-    }
+        noise[j] = p.noise > 0.0f ? noise[j] * p.noise * noiseLevel[j] : 0.0f;
 
     // Tone and noise into the filter's input.
     float x[kChunk];
