@@ -225,7 +225,8 @@ void Voice::metalChunk(float* raw, int n)
     metalLowpass = lowpass;
 }
 
-void Voice::noiseChunk(const float* times, float* raw, float* clickDraws, const PhaseSteps& phases, int n)
+void Voice::noiseChunk(const float* times, float* raw, float* clickDraws, const PhaseSteps& phases,
+                       const std::uint32_t* drawn, int n)
 {
     const bool noiseOn = params.noise > 0.0f;
     const bool clickOn = params.click > 0.0f;
@@ -238,7 +239,7 @@ void Voice::noiseChunk(const float* times, float* raw, float* clickDraws, const 
             std::fill(raw, raw + n, 0.0f);
         for (int j = 0; j < n; ++j)
         {
-            clickDraws[j] = clickOn ? nextRandom() : 0.0f;
+            clickDraws[j] = clickOn ? nextRandom(drawn) : 0.0f;
             stepPhases(phases, j);
         }
         return;
@@ -247,7 +248,7 @@ void Voice::noiseChunk(const float* times, float* raw, float* clickDraws, const 
     {
         for (int j = 0; j < n; ++j)
         {
-            raw[j] = crackleNoise();
+            raw[j] = crackleNoise(); // its draws vary, so none were drawn ahead
             clickDraws[j] = clickOn ? nextRandom() : 0.0f;
             stepPhases(phases, j);
         }
@@ -258,7 +259,7 @@ void Voice::noiseChunk(const float* times, float* raw, float* clickDraws, const 
         std::fill(raw, raw + n, 0.0f); // an unknown kind makes no noise and no draw
         for (int j = 0; j < n; ++j)
         {
-            clickDraws[j] = clickOn ? nextRandom() : 0.0f;
+            clickDraws[j] = clickOn ? nextRandom(drawn) : 0.0f;
             stepPhases(phases, j);
         }
         return;
@@ -268,10 +269,10 @@ void Voice::noiseChunk(const float* times, float* raw, float* clickDraws, const 
     float lowpass = noiseLowpass;
     for (int j = 0; j < n; ++j)
     {
-        const float w = nextRandom();
+        const float w = nextRandom(drawn);
         lowpass += (w - lowpass) * colourCoef;
         raw[j] = colourLow ? lowpass : w - lowpass;
-        clickDraws[j] = clickOn ? nextRandom() : 0.0f;
+        clickDraws[j] = clickOn ? nextRandom(drawn) : 0.0f;
         stepPhases(phases, j);
     }
     noiseLowpass = lowpass;

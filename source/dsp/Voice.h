@@ -83,31 +83,100 @@ public:
 
 private:
     friend class VoiceLanes; // renders several voices side by side from their state
-    // One sample's step of the envelopes and the time, before anything uses them. Tone and noise
-    // decay only once the fade-in is complete.
-    void stepEnvelopes()
+    // The envelopes' and the time's running values, copied out so that a loop steps them in
+    // registers.
+    struct Envelopes
     {
-        if (attackLevel < 1.0f)
+        float attackLevel, ampEnv, noiseEnv, pitchEnv, filterEnv, clickEnv, chokeGain, time;
+    };
+    Envelopes envelopes() const
+    {
+        return { attackLevel, ampEnv, noiseEnv, pitchEnv, filterEnv, clickEnv, chokeGain, time };
+    }
+    void setEnvelopes(const Envelopes& e)
+    {
+        attackLevel = e.attackLevel;
+        ampEnv = e.ampEnv;
+        noiseEnv = e.noiseEnv;
+        pitchEnv = e.pitchEnv;
+        filterEnv = e.filterEnv;
+        clickEnv = e.clickEnv;
+        chokeGain = e.chokeGain;
+        time = e.time;
+    }
+    // One sample's step of the envelopes and the time, before anything uses them. Tone and noise
+    // decay only once the fade-in is complete. The choke's fall is stepped apart.
+    void stepEnvelopes(Envelopes& e) const
+    {
+        if (e.attackLevel < 1.0f)
         {
-            attackLevel = std::min(attackLevel + attackStep, 1.0f);
+            e.attackLevel = std::min(e.attackLevel + attackStep, 1.0f);
         }
         else
         {
-            ampEnv *= ampCoef;
-            noiseEnv *= noiseCoef;
+            e.ampEnv *= ampCoef;
+            e.noiseEnv *= noiseCoef;
         }
-        pitchEnv *= pitchCoef;
-        filterEnv *= filterCoef;
-        clickEnv *= clickCoef;
-        time += invSampleRate;
+        e.pitchEnv *= pitchCoef;
+        e.filterEnv *= filterCoef;
+        e.clickEnv *= clickCoef;
+        e.time += invSampleRate;
+    }
+    void stepEnvelopes()
+    {
+        Envelopes e = envelopes();
+        stepEnvelopes(e);
+        setEnvelopes(e);
     }
 
-    // render over at most kRenderChunk samples; returns the samples rendered.
-    int renderChunk(float* left, float* right, float* room, int n);
+    // One chunk's envelopes and time, sample by sample as stepEnvelopes and the choke leave them,
+    // and the random states its draws take, in order. The block render steps the next chunk's in the
+    // loop of this one's filter, so that their serial chains overlap; never beyond one call, since
+    // records, chokes and the path may change between calls.
+    struct ChunkSteps
+    {
+        float attack[kRenderChunk], amp[kRenderChunk], noiseLevel[kRenderChunk], click[kRenderChunk];
+        float choke[kRenderChunk], times[kRenderChunk], pitchEnv[kRenderChunk], filterEnv[kRenderChunk];
+        std::uint32_t draws[2 * kRenderChunk];
+        bool stepped = false; // the envelopes and time are here
+        bool drawn = false;   // the draws are here
+    };
+    void stepInto(Envelopes& e, ChunkSteps& steps, int j) const
+    {
+        stepEnvelopes(e);
+        if (choked)
+            e.chokeGain *= chokeCoef;
+        steps.attack[j] = e.attackLevel;
+        steps.amp[j] = e.ampEnv;
+        steps.noiseLevel[j] = e.noiseEnv;
+        steps.click[j] = e.clickEnv;
+        steps.choke[j] = e.chokeGain;
+        steps.times[j] = e.time;
+        steps.pitchEnv[j] = e.pitchEnv;
+        steps.filterEnv[j] = e.filterEnv;
+    }
+    // How many random numbers each sample draws, where that is the same for every sample (0 where
+    // it is not: the crackle draws a second number only when it crackles).
+    int fixedDrawsPerSample() const
+    {
+        const bool noiseDraws = params.noise > 0.0f && params.noiseType != NoiseType::metal;
+        if (noiseDraws && params.noiseType == NoiseType::crackle)
+            return 0;
+        const bool whiteOrClap = params.noiseType == NoiseType::white || params.noiseType == NoiseType::clap;
+        return (noiseDraws && whiteOrClap ? 1 : 0) + (params.click > 0.0f ? 1 : 0);
+    }
+
+    // render over n <= kRenderChunk samples, from `steps` where stepped ahead, stepping the following
+    // chunk's (of followingLength samples, 0 for none) ahead; returns the samples rendered.
+    int renderChunk(float* left, float* right, float* room, int n, ChunkSteps& steps, ChunkSteps& following,
+                    int followingLength);
     template <bool kFusedDoubling>
-    int renderChunkBody(float* left, float* right, float* room, int n);
+    int renderChunkBody(float* left, float* right, float* room, int n, ChunkSteps& steps, ChunkSteps& following,
+                        int followingLength);
 #if TUMBALO_AVX2_PATH
-    __attribute__((target("avx2,fma"))) int renderChunkAvx2(float* left, float* right, float* room, int n);
+    __attribute__((target("avx2,fma"))) int renderChunkAvx2(float* left, float* right, float* room, int n,
+                                                            ChunkSteps& steps, ChunkSteps& following,
+                                                            int followingLength);
 #endif
     // The oscillators' phases over a chunk: each sample's increments in, the phases it starts at out.
     struct PhaseSteps
@@ -128,22 +197,29 @@ private:
     // For n samples: the noise source's raw output as noiseSample gives it (0 with the noise off),
     // times[j] being the voice's time at each, and the click's random draw (0 with the click off),
     // drawn after that sample's noise as nextSample draws it. Steps the phases alongside.
-    void noiseChunk(const float* times, float* raw, float* clickDraws, const PhaseSteps& phases, int n);
+    // The draws come from `drawn` where drawn ahead, else from the generator.
+    void noiseChunk(const float* times, float* raw, float* clickDraws, const PhaseSteps& phases,
+                    const std::uint32_t* drawn, int n);
     void metalChunk(float* raw, int n);
     float whiteOrClapNoise(float now);
     float metalNoise();
     float crackleNoise();
 
-    // xorshift32, as a float in [-1, 1).
-    float nextRandom()
+    // xorshift32: the state after x, and a state as a float in [-1, 1).
+    static std::uint32_t xorshift(std::uint32_t x)
     {
-        std::uint32_t x = rngState;
         x ^= x << 13;
         x ^= x >> 17;
         x ^= x << 5;
-        rngState = x;
-        return static_cast<float>(static_cast<std::int32_t>(x)) * 0x1p-31f;
+        return x;
     }
+    static float toRandom(std::uint32_t x) { return static_cast<float>(static_cast<std::int32_t>(x)) * 0x1p-31f; }
+    float nextRandom()
+    {
+        rngState = xorshift(rngState);
+        return toRandom(rngState);
+    }
+    float nextRandom(const std::uint32_t*& drawn) { return drawn != nullptr ? toRandom(*drawn++) : nextRandom(); }
     void updateFrequencies(float f1);
     void updateFilter(float cutoffHz);
 

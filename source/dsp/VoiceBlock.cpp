@@ -86,9 +86,14 @@ void modulatePhases(float* phase, float depth, const float* modulator, int n)
 
 int Voice::render(float* left, float* right, float* room, int numSamples)
 {
+    ChunkSteps steps[2]; // this chunk's and the following one's, in turn
     int done = 0;
-    while (done < numSamples && active)
-        done += renderChunk(left + done, right + done, room + done, std::min(kChunk, numSamples - done));
+    for (int k = 0; done < numSamples && active; ++k)
+    {
+        const int n = std::min(kChunk, numSamples - done);
+        const int following = std::min(kChunk, numSamples - done - n);
+        done += renderChunk(left + done, right + done, room + done, n, steps[k % 2], steps[(k + 1) % 2], following);
+    }
     return done;
 }
 
@@ -99,33 +104,33 @@ int Voice::render(float* left, float* right, float* room, int numSamples)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 template <bool kFusedDoubling>
-[[gnu::always_inline]] inline int Voice::renderChunkBody(float* left, float* right, float* room, int n)
+[[gnu::always_inline]] inline int Voice::renderChunkBody(float* left, float* right, float* room, int n,
+                                                         ChunkSteps& steps, ChunkSteps& following, int followingLength)
 {
     const PadParams& p = params;
-    float attack[kChunk], amp[kChunk], noiseLevel[kChunk], click[kChunk], choke[kChunk], times[kChunk];
-    float pitchExponent[kChunk], cutoffExponent[kChunk], pitchFactor[kChunk], cutoffFactor[kChunk];
+
+    // Envelopes and time, unless stepped ahead.
+    if (!steps.stepped)
+    {
+        Envelopes e = envelopes();
+        for (int j = 0; j < n; ++j)
+            stepInto(e, steps, j);
+        setEnvelopes(e);
+    }
+    const float* attack = steps.attack;
+    const float* amp = steps.amp;
+    const float* noiseLevel = steps.noiseLevel;
+    const float* click = steps.click;
+    const float* choke = steps.choke;
+    const float* times = steps.times;
+    float* pitchExponent = steps.pitchEnv; // made exponents below, outside the chain
+    float* cutoffExponent = steps.filterEnv;
+    float pitchFactor[kChunk], cutoffFactor[kChunk];
 
     // A sweep negligible at the chunk's first sample stays so, its envelope only shrinking: the
     // whole chunk then sits at the unswept frequency or cutoff.
-    const bool pitchSteady = sweepIsNegligible(pitchSweep(p, pitchEnv * pitchCoef));
-    const bool cutoffSteady = sweepIsNegligible(cutoffSweep(p, filterEnv * filterCoef));
-
-    // Envelopes and time.
-    for (int j = 0; j < n; ++j)
-    {
-        stepEnvelopes();
-        if (choked)
-            chokeGain *= chokeCoef;
-
-        attack[j] = attackLevel;
-        amp[j] = ampEnv;
-        noiseLevel[j] = noiseEnv;
-        click[j] = clickEnv;
-        choke[j] = chokeGain;
-        times[j] = time;
-        pitchExponent[j] = pitchEnv; // made exponents below, outside the chain
-        cutoffExponent[j] = filterEnv;
-    }
+    const bool pitchSteady = sweepIsNegligible(pitchSweep(p, pitchExponent[0]));
+    const bool cutoffSteady = sweepIsNegligible(cutoffSweep(p, cutoffExponent[0]));
     if (!pitchSteady)
         for (int j = 0; j < n; ++j)
             pitchExponent[j] = pitchSweep(p, pitchExponent[j]);
@@ -165,7 +170,7 @@ template <bool kFusedDoubling>
     // The noise source and the click's draws, in the order nextSample draws them; the phases step
     // in the same loops, so that the two serial chains overlap.
     float noise[kChunk], clickDraw[kChunk];
-    noiseChunk(times, noise, clickDraw, { dt1, dt2, phase1At, phase2At }, n);
+    noiseChunk(times, noise, clickDraw, { dt1, dt2, phase1At, phase2At }, steps.drawn ? steps.draws : nullptr, n);
     for (int j = 0; j < n; ++j)
         noise[j] = p.noise > 0.0f ? noise[j] * p.noise * noiseLevel[j] : 0.0f;
 
@@ -233,38 +238,54 @@ template <bool kFusedDoubling>
 
     // The filter, and where the voice ends: after the first sample that passes the end test. The
     // test rides along in the filter's loop, whose time goes to the filter state's chain anyway, and
-    // only in a chunk that can end at all.
+    // only in a chunk that can end at all; so do the following chunk's envelopes and draws.
     const EndTest endTest { p.oscLevel > 0.0f, p.noise > 0.0f, p.click > 0.0f };
     const int last = n - 1;
     const bool mayEnd = !endTest.cannotEndBy(amp[last], noiseLevel[last], click[last], choke[last], times[last]);
+    const int draws = followingLength > 0 ? fixedDrawsPerSample() : 0;
     float band[kChunk], low[kChunk];
     int length = n;
     bool ends = false;
+    float state1 = svfState1, state2 = svfState2;
+    Envelopes e = envelopes();
+    std::uint32_t random = rngState;
     for (int j = 0; j < n; ++j)
     {
-        const float u = x[j] - svfState2;
-        band[j] = a1[j] * svfState1 + a2[j] * u;
-        low[j] = svfState2 + a2[j] * svfState1 + a3[j] * u;
+        const float u = x[j] - state2;
+        band[j] = a1[j] * state1 + a2[j] * u;
+        low[j] = state2 + a2[j] * state1 + a3[j] * u;
         // 2 * b is exact, so the fused 2 * b - s rounds once as the separate steps do: the same bits,
-        // three cycles sooner on the filter's chain.
+        // sooner on the filter's chain.
         if constexpr (kFusedDoubling)
         {
-            svfState1 = __builtin_fmaf(2.0f, band[j], -svfState1);
-            svfState2 = __builtin_fmaf(2.0f, low[j], -svfState2);
+            state1 = __builtin_fmaf(2.0f, band[j], -state1);
+            state2 = __builtin_fmaf(2.0f, low[j], -state2);
         }
         else
         {
-            svfState1 = 2.0f * band[j] - svfState1;
-            svfState2 = 2.0f * low[j] - svfState2;
+            state1 = 2.0f * band[j] - state1;
+            state2 = 2.0f * low[j] - state2;
         }
         if (mayEnd && !ends
-            && endTest.endsAfter(attack[j], amp[j], noiseLevel[j], click[j], filterIsQuiet(svfState1, svfState2),
-                                 choke[j], times[j]))
+            && endTest.endsAfter(attack[j], amp[j], noiseLevel[j], click[j], filterIsQuiet(state1, state2), choke[j],
+                                 times[j]))
         {
             ends = true;
             length = j + 1;
         }
+        if (j < followingLength)
+        {
+            stepInto(e, following, j);
+            for (int d = 0; d < draws; ++d)
+                following.draws[draws * j + d] = random = xorshift(random);
+        }
     }
+    svfState1 = state1;
+    svfState2 = state2;
+    setEnvelopes(e);
+    rngState = random;
+    following.stepped = followingLength > 0;
+    following.drawn = draws > 0;
     active = !ends;
 
     float y[kChunk];
@@ -305,23 +326,26 @@ template <bool kFusedDoubling>
     return length;
 }
 
-int Voice::renderChunk(float* left, float* right, float* room, int n)
+int Voice::renderChunk(float* left, float* right, float* room, int n, ChunkSteps& steps, ChunkSteps& following,
+                       int followingLength)
 {
     if (n < 1 || n > kChunk)
         return 0; // render never asks for this; the arrays below hold at most kChunk samples
 #if TUMBALO_AVX2_PATH
     if (vecmath::activePath() == vecmath::Path::avx2)
-        return renderChunkAvx2(left, right, room, n);
+        return renderChunkAvx2(left, right, room, n, steps, following, followingLength);
 #endif
-    return renderChunkBody<false>(left, right, room, n);
+    return renderChunkBody<false>(left, right, room, n, steps, following, followingLength);
 }
 
 #if TUMBALO_AVX2_PATH
 // The same body built for AVX2 and FMA, inlined whole so that no vector crosses a call: its array
 // passes run eight floats wide, and the filter's state update takes one fused step (above).
-__attribute__((target("avx2,fma"))) int Voice::renderChunkAvx2(float* left, float* right, float* room, int n)
+__attribute__((target("avx2,fma"))) int Voice::renderChunkAvx2(float* left, float* right, float* room, int n,
+                                                               ChunkSteps& steps, ChunkSteps& following,
+                                                               int followingLength)
 {
-    return renderChunkBody<true>(left, right, room, n);
+    return renderChunkBody<true>(left, right, room, n, steps, following, followingLength);
 }
 #endif
 #if defined(__GNUC__) && !defined(__clang__)
