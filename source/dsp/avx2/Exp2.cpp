@@ -48,9 +48,12 @@ constexpr int64_t kUnsure = int64_t { 1 } << 12;
     const __m256i ki = _mm256_castpd_si256(kd);
     const __m256d r = _mm256_sub_pd(xd, _mm256_sub_pd(kd, shift));
 
-    const __m256i index = _mm256_and_si256(ki, _mm256_set1_epi64x(31));
-    const __m256i t = _mm256_add_epi64(_mm256_i64gather_epi64(reinterpret_cast<const long long*>(kTable), index, 8),
-                                       _mm256_slli_epi64(ki, 47));
+    // The four table entries by plain loads: a gather is slower on some processors.
+    alignas(32) int64_t k[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(k), ki);
+    const __m256i entries = _mm256_set_epi64x(kTable[k[3] & 31], kTable[k[2] & 31], kTable[k[1] & 31],
+                                              kTable[k[0] & 31]);
+    const __m256i t = _mm256_add_epi64(entries, _mm256_slli_epi64(ki, 47));
     const __m256d s = _mm256_castsi256_pd(t);
 
     const __m256d z = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(kC0), r), _mm256_set1_pd(kC1));
