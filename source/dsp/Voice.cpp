@@ -225,8 +225,22 @@ void Voice::metalChunk(float* raw, int n)
     metalLowpass = lowpass;
 }
 
-void Voice::noiseChunk(const float* times, float* raw, float* clickDraws, const PhaseSteps& phases,
+void Voice::noiseChunk(const float* times, float* raw, float* clickDraws, const PhaseSteps* phases,
                        const std::uint32_t* drawn, int n)
+{
+    if (phases == nullptr)
+        return noiseOver(
+            times, raw, clickDraws, [](int) {}, drawn, n);
+    PhaseSteps running = *phases;
+    noiseOver(
+        times, raw, clickDraws, [&running](int j) { running.step(j); }, drawn, n);
+    phase1 = running.phase1;
+    phase2 = running.phase2;
+}
+
+template <typename PerSample>
+void Voice::noiseOver(const float* times, float* raw, float* clickDraws, PerSample alongside,
+                      const std::uint32_t* drawn, int n)
 {
     const bool noiseOn = params.noise > 0.0f;
     const bool clickOn = params.click > 0.0f;
@@ -240,7 +254,7 @@ void Voice::noiseChunk(const float* times, float* raw, float* clickDraws, const 
         for (int j = 0; j < n; ++j)
         {
             clickDraws[j] = clickOn ? nextRandom(drawn) : 0.0f;
-            stepPhases(phases, j);
+            alongside(j);
         }
         return;
     }
@@ -250,7 +264,7 @@ void Voice::noiseChunk(const float* times, float* raw, float* clickDraws, const 
         {
             raw[j] = crackleNoise(); // its draws vary, so none were drawn ahead
             clickDraws[j] = clickOn ? nextRandom() : 0.0f;
-            stepPhases(phases, j);
+            alongside(j);
         }
         return;
     }
@@ -260,7 +274,7 @@ void Voice::noiseChunk(const float* times, float* raw, float* clickDraws, const 
         for (int j = 0; j < n; ++j)
         {
             clickDraws[j] = clickOn ? nextRandom(drawn) : 0.0f;
-            stepPhases(phases, j);
+            alongside(j);
         }
         return;
     }
@@ -273,7 +287,7 @@ void Voice::noiseChunk(const float* times, float* raw, float* clickDraws, const 
         lowpass += (w - lowpass) * colourCoef;
         raw[j] = colourLow ? lowpass : w - lowpass;
         clickDraws[j] = clickOn ? nextRandom(drawn) : 0.0f;
-        stepPhases(phases, j);
+        alongside(j);
     }
     noiseLowpass = lowpass;
     if (params.noiseType == NoiseType::clap)

@@ -130,16 +130,18 @@ private:
     }
 
     // One chunk's envelopes and time, sample by sample as stepEnvelopes and the choke leave them,
-    // and the random states its draws take, in order. The block render steps the next chunk's in the
-    // loop of this one's filter, so that their serial chains overlap; never beyond one call, since
+    // the random states its draws take, in order, and, where the pitch stands, its phases. The block render steps the
+    // next chunk's in the loop of this one's filter, so that their serial chains overlap; never beyond one call, since
     // records, chokes and the path may change between calls.
     struct ChunkSteps
     {
         float attack[kRenderChunk], amp[kRenderChunk], noiseLevel[kRenderChunk], click[kRenderChunk];
         float choke[kRenderChunk], times[kRenderChunk], pitchEnv[kRenderChunk], filterEnv[kRenderChunk];
         std::uint32_t draws[2 * kRenderChunk];
+        float phase1At[kRenderChunk], phase2At[kRenderChunk];
         bool stepped = false; // the envelopes and time are here
         bool drawn = false;   // the draws are here
+        bool phased = false;  // the phases are here
     };
     void stepInto(Envelopes& e, ChunkSteps& steps, int j) const
     {
@@ -178,28 +180,35 @@ private:
                                                             ChunkSteps& steps, ChunkSteps& following,
                                                             int followingLength);
 #endif
-    // The oscillators' phases over a chunk: each sample's increments in, the phases it starts at out.
+    // The oscillators' phases over a chunk, running in a copy so that a loop keeps them in
+    // registers: each sample's increments in, the phases it starts at out.
     struct PhaseSteps
     {
         const float* dt1;
         const float* dt2;
         float* phase1At;
         float* phase2At;
+        float phase1, phase2;
+
+        void step(int j)
+        {
+            phase1At[j] = phase1;
+            phase2At[j] = phase2;
+            phase1 = wrapPhase(phase1 + dt1[j]);
+            phase2 = wrapPhase(phase2 + dt2[j]);
+        }
     };
-    void stepPhases(const PhaseSteps& steps, int j)
-    {
-        steps.phase1At[j] = phase1;
-        steps.phase2At[j] = phase2;
-        phase1 = wrapPhase(phase1 + steps.dt1[j]);
-        phase2 = wrapPhase(phase2 + steps.dt2[j]);
-    }
 
     // For n samples: the noise source's raw output as noiseSample gives it (0 with the noise off),
     // times[j] being the voice's time at each, and the click's random draw (0 with the click off),
-    // drawn after that sample's noise as nextSample draws it. Steps the phases alongside.
-    // The draws come from `drawn` where drawn ahead, else from the generator.
-    void noiseChunk(const float* times, float* raw, float* clickDraws, const PhaseSteps& phases,
+    // drawn after that sample's noise as nextSample draws it. The draws come from `drawn` where drawn
+    // ahead, else from the generator. Steps the phases alongside, unless `phases` is null (stepped
+    // ahead), and leaves phase1 and phase2 where they end.
+    void noiseChunk(const float* times, float* raw, float* clickDraws, const PhaseSteps* phases,
                     const std::uint32_t* drawn, int n);
+    template <typename PerSample>
+    void noiseOver(const float* times, float* raw, float* clickDraws, PerSample alongside, const std::uint32_t* drawn,
+                   int n);
     void metalChunk(float* raw, int n);
     float whiteOrClapNoise(float now);
     float metalNoise();

@@ -139,7 +139,7 @@ template <bool kFusedDoubling>
             cutoffExponent[j] = cutoffSweep(p, cutoffExponent[j]);
 
     // Pitch: the sweep, the limits and the phase increments, as updateFrequencies computes them.
-    float dt1[kChunk], dt2[kChunk], phase1At[kChunk], phase2At[kChunk];
+    float dt1[kChunk], dt2[kChunk], phases1[kChunk], phases2[kChunk];
     const float pitch = p.pitch * pitchRatio;
     if (pitchSteady)
         std::fill(pitchFactor, pitchFactor + n, limitFrequency(pitch, nyquistLimit)); // a factor of exactly 1
@@ -168,9 +168,12 @@ template <bool kFusedDoubling>
     phaseIncrement2 = dt2[n - 1];
 
     // The noise source and the click's draws, in the order nextSample draws them; the phases step
-    // in the same loops, so that the two serial chains overlap.
+    // in the same loops, so that the two serial chains overlap, unless stepped ahead.
     float noise[kChunk], clickDraw[kChunk];
-    noiseChunk(times, noise, clickDraw, { dt1, dt2, phase1At, phase2At }, steps.drawn ? steps.draws : nullptr, n);
+    float* phase1At = steps.phased ? steps.phase1At : phases1;
+    float* phase2At = steps.phased ? steps.phase2At : phases2;
+    const PhaseSteps phases { dt1, dt2, phase1At, phase2At, phase1, phase2 };
+    noiseChunk(times, noise, clickDraw, steps.phased ? nullptr : &phases, steps.drawn ? steps.draws : nullptr, n);
     for (int j = 0; j < n; ++j)
         noise[j] = p.noise > 0.0f ? noise[j] * p.noise * noiseLevel[j] : 0.0f;
 
@@ -243,6 +246,9 @@ template <bool kFusedDoubling>
     const int last = n - 1;
     const bool mayEnd = !endTest.cannotEndBy(amp[last], noiseLevel[last], click[last], choke[last], times[last]);
     const int draws = followingLength > 0 ? fixedDrawsPerSample() : 0;
+    // With the pitch standing, the following chunk's stands too, at the same increments.
+    const bool phasesAhead = pitchSteady && followingLength > 0;
+    float phase1Ahead = phase1, phase2Ahead = phase2;
     float band[kChunk], low[kChunk];
     int length = n;
     bool ends = false;
@@ -278,8 +284,21 @@ template <bool kFusedDoubling>
             stepInto(e, following, j);
             for (int d = 0; d < draws; ++d)
                 following.draws[draws * j + d] = random = xorshift(random);
+            if (phasesAhead)
+            {
+                following.phase1At[j] = phase1Ahead;
+                following.phase2At[j] = phase2Ahead;
+                phase1Ahead = wrapPhase(phase1Ahead + phaseIncrement1);
+                phase2Ahead = wrapPhase(phase2Ahead + phaseIncrement2);
+            }
         }
     }
+    if (phasesAhead)
+    {
+        phase1 = phase1Ahead;
+        phase2 = phase2Ahead;
+    }
+    following.phased = phasesAhead;
     svfState1 = state1;
     svfState2 = state2;
     setEnvelopes(e);
