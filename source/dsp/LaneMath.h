@@ -22,9 +22,9 @@ static_assert(sizeof(F8) == kLanes * sizeof(float));
 
 LANES_INLINE F8 splat(float v) { return F8 { v, v, v, v, v, v, v, v }; }
 LANES_INLINE I8 splat(std::int32_t v) { return I8 { v, v, v, v, v, v, v, v }; }
-LANES_INLINE F8 pick(I8 mask, F8 a, F8 b) { return (F8) (((I8) a & mask) | ((I8) b & ~mask)); }
-LANES_INLINE I8 pick(I8 mask, I8 a, I8 b) { return (a & mask) | (b & ~mask); }
-LANES_INLINE U8 pick(I8 mask, U8 a, U8 b) { return (a & (U8) mask) | (b & ~(U8) mask); }
+LANES_INLINE F8 pick(I8 mask, F8 a, F8 b) { return mask ? a : b; }
+LANES_INLINE I8 pick(I8 mask, I8 a, I8 b) { return mask ? a : b; }
+LANES_INLINE U8 pick(I8 mask, U8 a, U8 b) { return mask ? a : b; }
 LANES_INLINE bool any(I8 mask)
 {
     using Q4 = std::uint64_t __attribute__((vector_size(32)));
