@@ -22,10 +22,10 @@ constexpr int kChunk = Voice::kRenderChunk;
 
 void voicerules::sweepFactors(const float* exponent, float* factor, int n)
 {
-    bool anyLarge = false;
+    int large = 0; // counted, not or-ed, so that the loop runs in vector registers
     for (int j = 0; j < n; ++j)
-        anyLarge |= !sweepIsNegligible(exponent[j]);
-    if (!anyLarge)
+        large += sweepIsNegligible(exponent[j]) ? 0 : 1;
+    if (large == 0)
     {
         std::fill(factor, factor + n, 1.0f);
         return;

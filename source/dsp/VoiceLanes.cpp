@@ -149,8 +149,11 @@ LANES_INLINE void sweepLanes(const F8* exponent, F8* factor, const Arrays& a, in
         sweeping |= ~(absolute(exponent[j]) < kNegligibleExponent);
         factor[j] = splat(1.0f);
     }
-    if (any(sweeping))
-        overLanes(sweeping, exponent, factor, a, n, sweepFactors);
+    if (!any(sweeping))
+        return;
+    overLanes(sweeping, exponent, factor, a, n, vecmath::exp2);
+    for (int j = 0; j < n; ++j)
+        factor[j] = pick(absolute(exponent[j]) < kNegligibleExponent, splat(1.0f), factor[j]);
 }
 
 // The six squares of the metal noise, high-passed, for the lanes whose noise is metal. The six
