@@ -63,7 +63,7 @@ namespace
 // Phase modulation: phase[j] = frac(phase[j] + depth * modulator[j]), the integer conversion
 // computed without a branch so that the loop runs in vector registers; values too large for it
 // (none in practice) go through frac afterwards.
-void modulatePhases(float* phase, float depth, const float* modulator, int n)
+[[gnu::always_inline]] inline void modulatePhases(float* phase, float depth, const float* modulator, int n)
 {
     constexpr float kWhole = 8388608.0f; // 2^23: from here on every float is an integer
     bool large = false;
