@@ -39,13 +39,6 @@ LANES_INLINE F8 limitLanes(F8 hz, float low, F8 nyquistLimit)
     return pick(hz < low, splat(low), minimum(hz, nyquistLimit));
 }
 
-LANES_INLINE U8 xorshift(U8 x)
-{
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return x;
-}
 LANES_INLINE F8 toRandom(U8 x) { return __builtin_convertvector((I8) x, F8) * 0x1p-31f; }
 
 // rows[m][l] becomes rows[l][m]: eight vectors of eight, transposed in registers.

@@ -2,6 +2,7 @@
 
 #include "dsp/Oscillator.h"
 #include "dsp/PadParams.h"
+#include "dsp/VoiceRules.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -214,18 +215,11 @@ private:
     float metalNoise();
     float crackleNoise();
 
-    // xorshift32: the state after x, and a state as a float in [-1, 1).
-    static std::uint32_t xorshift(std::uint32_t x)
-    {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        return x;
-    }
+    // A generator state as a float in [-1, 1), and the next one drawn.
     static float toRandom(std::uint32_t x) { return static_cast<float>(static_cast<std::int32_t>(x)) * 0x1p-31f; }
     float nextRandom()
     {
-        rngState = xorshift(rngState);
+        rngState = voicerules::xorshift(rngState);
         return toRandom(rngState);
     }
     float nextRandom(const std::uint32_t*& drawn) { return drawn != nullptr ? toRandom(*drawn++) : nextRandom(); }

@@ -7,6 +7,10 @@
 
 // What the voice's two paths share: the per-sample step (Voice::nextSample) and the block render
 // (Voice::render, VoiceBlock.cpp) must compute each of these the same way to give the same samples.
+// Some templates here also step vectors of voices; always inlined, no vector crosses a call, so the
+// ABI note on passing them does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace drum::voicerules
 {
 // Below 2^-26 the exact 2^x lies within a quarter ulp of 1, so the correctly rounded exp2 is
@@ -74,6 +78,16 @@ template <typename T>
     const T s = sum * 0.16666667f;
     lowpass += (s - lowpass) * highpassCoef;
     return 1.6f * (s - lowpass);
+}
+
+// The random generator's step, xorshift32, on one state or on a vector of them.
+template <typename T>
+[[gnu::always_inline]] inline T xorshift(T x)
+{
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
 }
 
 // The clap's bursts: at 0, 10.3, 20.6 and (cut short) 30.9 ms, each decaying over 2.8 ms.
