@@ -2,7 +2,9 @@
 // draws, phases, the filter) step sample by sample as in nextSample, while each library function
 // (exp2, sin, tan, the drive's tanh) runs over the whole chunk at once through drum::vecmath, which
 // gives the same bits as the per-sample calls. Every value is computed exactly as nextSample
-// computes it, so the two paths give identical samples.
+// computes it, so the two paths give identical samples. Within one call, the next chunk's envelopes,
+// random draws and (while the pitch stands) phases step inside this chunk's filter loop, so that
+// those serial chains run beside the filter's instead of after it.
 #include "dsp/Oscillator.h"
 #include "dsp/VectorMath.h"
 #include "dsp/Voice.h"
@@ -241,7 +243,7 @@ template <bool kFusedDoubling>
 
     // The filter, and where the voice ends: after the first sample that passes the end test. The
     // test rides along in the filter's loop, whose time goes to the filter state's chain anyway, and
-    // only in a chunk that can end at all; so do the following chunk's envelopes and draws.
+    // only in a chunk that can end at all; so do the following chunk's envelopes, draws and phases.
     const EndTest endTest { p.oscLevel > 0.0f, p.noise > 0.0f, p.click > 0.0f };
     const int last = n - 1;
     const bool mayEnd = !endTest.cannotEndBy(amp[last], noiseLevel[last], click[last], choke[last], times[last]);
@@ -349,7 +351,7 @@ int Voice::renderChunk(float* left, float* right, float* room, int n, ChunkSteps
                        int followingLength)
 {
     if (n < 1 || n > kChunk)
-        return 0; // render never asks for this; the arrays below hold at most kChunk samples
+        return 0; // render never asks for this; the chunk's arrays hold at most kChunk samples
 #if TUMBALO_AVX2_PATH
     if (vecmath::activePath() == vecmath::Path::avx2)
         return renderChunkAvx2(left, right, room, n, steps, following, followingLength);
