@@ -173,11 +173,11 @@ void RoomReverb::reset() noexcept
     {
         for (auto& c : comb[side])
         {
-            std::fill(c.delay.buffer.begin(), c.delay.buffer.end(), 0.0f);
+            c.delay.clear();
             c.last = 0.0f;
         }
         for (auto& a : allPass[side])
-            std::fill(a.buffer.begin(), a.buffer.end(), 0.0f);
+            a.clear();
     }
 }
 
@@ -339,8 +339,10 @@ void RoomReverb::Delay::setSize(int length)
         index = 0;
         buffer.assign(static_cast<std::size_t>(length), 0.0f);
     }
-    std::fill(buffer.begin(), buffer.end(), 0.0f);
+    clear();
 }
+
+void RoomReverb::Delay::clear() noexcept { std::fill(buffer.begin(), buffer.end(), 0.0f); }
 
 float RoomReverb::Delay::largestHeld() const noexcept
 {

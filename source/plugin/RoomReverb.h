@@ -39,6 +39,7 @@ private:
         int index = 0;
 
         void setSize(int length);
+        void clear() noexcept;
         int size() const noexcept { return static_cast<int>(buffer.size()); }
         int untilWrap() const noexcept { return size() - index; }
         void advance(int n) noexcept { index = index + n == size() ? 0 : index + n; }
