@@ -191,12 +191,13 @@ private:
         float* phase2At;
         float phase1, phase2;
 
-        void step(int j)
+        void step(int j) { step(j, dt1[j], dt2[j]); }
+        void step(int j, float increment1, float increment2)
         {
             phase1At[j] = phase1;
             phase2At[j] = phase2;
-            phase1 = wrapPhase(phase1 + dt1[j]);
-            phase2 = wrapPhase(phase2 + dt2[j]);
+            phase1 = wrapPhase(phase1 + increment1);
+            phase2 = wrapPhase(phase2 + increment2);
         }
     };
 

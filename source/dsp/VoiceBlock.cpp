@@ -249,8 +249,8 @@ template <bool kFusedDoubling>
     const bool mayEnd = !endTest.cannotEndBy(amp[last], noiseLevel[last], click[last], choke[last], times[last]);
     const int draws = followingLength > 0 ? fixedDrawsPerSample() : 0;
     // With the pitch standing, the following chunk's stands too, at the same increments.
-    const bool phasesAhead = pitchSteady && followingLength > 0;
-    float phase1Ahead = phase1, phase2Ahead = phase2;
+    const bool stepPhasesAhead = pitchSteady && followingLength > 0;
+    PhaseSteps phasesAhead { nullptr, nullptr, following.phase1At, following.phase2At, phase1, phase2 };
     float band[kChunk], low[kChunk];
     int length = n;
     bool ends = false;
@@ -286,21 +286,16 @@ template <bool kFusedDoubling>
             stepInto(e, following, j);
             for (int d = 0; d < draws; ++d)
                 following.draws[draws * j + d] = random = xorshift(random);
-            if (phasesAhead)
-            {
-                following.phase1At[j] = phase1Ahead;
-                following.phase2At[j] = phase2Ahead;
-                phase1Ahead = wrapPhase(phase1Ahead + phaseIncrement1);
-                phase2Ahead = wrapPhase(phase2Ahead + phaseIncrement2);
-            }
+            if (stepPhasesAhead)
+                phasesAhead.step(j, phaseIncrement1, phaseIncrement2);
         }
     }
-    if (phasesAhead)
+    if (stepPhasesAhead)
     {
-        phase1 = phase1Ahead;
-        phase2 = phase2Ahead;
+        phase1 = phasesAhead.phase1;
+        phase2 = phasesAhead.phase2;
     }
-    following.phased = phasesAhead;
+    following.phased = stepPhasesAhead;
     svfState1 = state1;
     svfState2 = state2;
     setEnvelopes(e);
