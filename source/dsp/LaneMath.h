@@ -5,6 +5,8 @@
 // exactly what the scalar code computes. Baseline x86-64 runs them as pairs of SSE registers; a
 // function built for AVX2 that inlines them, as one register. Everything here is always inlined,
 // so no call passes a vector, and no copy compiled for AVX2 outlives the function it serves.
+#include "dsp/Oscillator.h"
+
 #include <cstdint>
 
 // Vectors never cross a call (see above), so the ABI note on passing them does not apply.
@@ -37,6 +39,20 @@ LANES_INLINE F8 wrap(F8 x) { return pick(x >= 1.0f, x - 1.0f, x); }
 LANES_INLINE F8 limitLanes(F8 hz, float low, F8 nyquistLimit)
 {
     return pick(hz < low, splat(low), minimum(hz, nyquistLimit));
+}
+
+// drum::frac per lane: the integer conversion where it is exact, the library for the rest.
+LANES_INLINE F8 fracLanes(F8 x)
+{
+    F8 whole = __builtin_convertvector(__builtin_convertvector(x, I8), F8);
+    whole = pick(whole > x, whole - 1.0f, whole);
+    F8 result = x - whole;
+    const I8 large = ~(absolute(x) < 8388608.0f);
+    if (any(large))
+        for (int l = 0; l < kLanes; ++l)
+            if (large[l] != 0)
+                result[l] = frac(x[l]);
+    return result;
 }
 
 LANES_INLINE F8 toRandom(U8 x) { return __builtin_convertvector((I8) x, F8) * 0x1p-31f; }

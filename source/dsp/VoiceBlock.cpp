@@ -5,6 +5,7 @@
 // computes it, so the two paths give identical samples. Within one call, the next chunk's envelopes,
 // random draws and (while the pitch stands) phases step inside this chunk's filter loop, so that
 // those serial chains run beside the filter's instead of after it.
+#include "dsp/LaneMath.h"
 #include "dsp/Oscillator.h"
 #include "dsp/VectorMath.h"
 #include "dsp/Voice.h"
@@ -62,27 +63,20 @@ void voicerules::oscillatorChunk(Wave wave, const float* p, const float* dt, flo
 
 namespace
 {
-// Phase modulation: phase[j] = frac(phase[j] + depth * modulator[j]), the integer conversion
-// computed without a branch so that the loop runs in vector registers; values too large for it
-// (none in practice) go through frac afterwards.
+// Phase modulation: phase[j] = frac(phase[j] + depth * modulator[j]), eight at a time.
 [[gnu::always_inline]] inline void modulatePhases(float* phase, float depth, const float* modulator, int n)
 {
-    constexpr float kWhole = 8388608.0f; // 2^23: from here on every float is an integer
-    bool large = false;
-    float shifted[Voice::kRenderChunk];
-    for (int j = 0; j < n; ++j)
+    int j = 0;
+    for (; j + lanemath::kLanes <= n; j += lanemath::kLanes)
     {
-        const float x = phase[j] + depth * modulator[j];
-        const bool fits = std::fabs(x) < kWhole;
-        large |= !fits;
-        float whole = static_cast<float>(static_cast<int>(fits ? x : 0.0f));
-        whole = whole > x ? whole - 1.0f : whole;
-        shifted[j] = x;
-        phase[j] = x - whole;
+        lanemath::F8 p, m;
+        __builtin_memcpy(&p, phase + j, sizeof p);
+        __builtin_memcpy(&m, modulator + j, sizeof m);
+        p = lanemath::fracLanes(p + depth * m);
+        __builtin_memcpy(phase + j, &p, sizeof p);
     }
-    if (large)
-        for (int j = 0; j < n; ++j)
-            phase[j] = frac(shifted[j]);
+    for (; j < n; ++j)
+        phase[j] = frac(phase[j] + depth * modulator[j]);
 }
 } // namespace
 

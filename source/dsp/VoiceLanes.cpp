@@ -20,20 +20,6 @@ using namespace lanemath;
 
 static_assert(VoiceLanes::kLanes == kLanes);
 
-// drum::frac per lane: the integer conversion where it is exact, the library for the rest.
-LANES_INLINE F8 fracLanes(F8 x)
-{
-    F8 whole = __builtin_convertvector(__builtin_convertvector(x, I8), F8);
-    whole = pick(whole > x, whole - 1.0f, whole);
-    F8 result = x - whole;
-    const I8 large = ~(absolute(x) < 8388608.0f);
-    if (any(large))
-        for (int l = 0; l < kLanes; ++l)
-            if (large[l] != 0)
-                result[l] = frac(x[l]);
-    return result;
-}
-
 } // namespace
 
 // Every value a lane needs: the voice's fixed values and its running state, as vectors.
