@@ -41,6 +41,27 @@ LANES_INLINE F8 limitLanes(F8 hz, float low, F8 nyquistLimit)
     return pick(hz < low, splat(low), minimum(hz, nyquistLimit));
 }
 
+// Eight floats from and to an array of floats, which need not be aligned.
+LANES_INLINE F8 load(const float* from)
+{
+    F8 v;
+    __builtin_memcpy(&v, from, sizeof v);
+    return v;
+}
+LANES_INLINE void store(float* to, F8 v) { __builtin_memcpy(to, &v, sizeof v); }
+
+// f(j) for j = 0, 8, 16, ... on each whole group of eight of n elements, then scalar(j) for each
+// of the rest.
+template <typename Lanes, typename Scalar>
+LANES_INLINE void eightAtATime(int n, Lanes f, Scalar scalar)
+{
+    int j = 0;
+    for (; j + kLanes <= n; j += kLanes)
+        f(j);
+    for (; j < n; ++j)
+        scalar(j);
+}
+
 // drum::frac per lane: the integer conversion where it is exact, the library for the rest.
 LANES_INLINE F8 fracLanes(F8 x)
 {

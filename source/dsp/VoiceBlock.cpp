@@ -21,9 +21,9 @@ namespace
 using namespace voicerules;
 
 constexpr int kChunk = Voice::kRenderChunk;
-} // namespace
 
-void voicerules::sweepFactors(const float* exponent, float* factor, int n)
+// factor[j] = 2^exponent[j], or exactly 1 where the exponent is negligible, as sweepFactor gives it.
+[[gnu::always_inline]] inline void sweepFactors(const float* exponent, float* factor, int n)
 {
     int large = 0; // counted, not or-ed, so that the loop runs in vector registers
     for (int j = 0; j < n; ++j)
@@ -38,9 +38,11 @@ void voicerules::sweepFactors(const float* exponent, float* factor, int n)
         factor[j] = sweepIsNegligible(exponent[j]) ? 1.0f : factor[j];
 }
 
-// The wave is chosen once, and each loop is free of branches.
-void voicerules::oscillatorChunk(Wave wave, const float* p, const float* dt, float* out, int n)
+// out[j] = oscillator(wave, p[j], dt[j]). The wave is chosen once, and each loop is free of
+// branches: the lanes' forms of the waves compute what the scalar ones do, eight at a time.
+[[gnu::always_inline]] inline void oscillatorChunk(Wave wave, const float* p, const float* dt, float* out, int n)
 {
+    using namespace lanemath;
     switch (wave)
     {
         case Wave::sine:
@@ -49,34 +51,27 @@ void voicerules::oscillatorChunk(Wave wave, const float* p, const float* dt, flo
             vecmath::sin(out, out, n);
             return;
         case Wave::triangle:
-            for (int j = 0; j < n; ++j)
-                out[j] = triangleWave(p[j]);
+            eightAtATime(
+                n, [&](int j) { store(out + j, triangleLanes(load(p + j))); },
+                [&](int j) { out[j] = triangleWave(p[j]); });
             return;
         case Wave::saw:
-            for (int j = 0; j < n; ++j)
-                out[j] = sawWave(p[j], dt[j]);
+            eightAtATime(
+                n, [&](int j) { store(out + j, sawLanes(load(p + j), load(dt + j))); },
+                [&](int j) { out[j] = sawWave(p[j], dt[j]); });
             return;
         case Wave::square: vecmath::square(p, dt, out, n); return;
     }
     std::fill(out, out + n, 0.0f);
 }
 
-namespace
-{
 // Phase modulation: phase[j] = frac(phase[j] + depth * modulator[j]), eight at a time.
 [[gnu::always_inline]] inline void modulatePhases(float* phase, float depth, const float* modulator, int n)
 {
-    int j = 0;
-    for (; j + lanemath::kLanes <= n; j += lanemath::kLanes)
-    {
-        lanemath::F8 p, m;
-        __builtin_memcpy(&p, phase + j, sizeof p);
-        __builtin_memcpy(&m, modulator + j, sizeof m);
-        p = lanemath::fracLanes(p + depth * m);
-        __builtin_memcpy(phase + j, &p, sizeof p);
-    }
-    for (; j < n; ++j)
-        phase[j] = frac(phase[j] + depth * modulator[j]);
+    using namespace lanemath;
+    eightAtATime(
+        n, [&](int j) { store(phase + j, fracLanes(load(phase + j) + depth * load(modulator + j))); },
+        [&](int j) { phase[j] = frac(phase[j] + depth * modulator[j]); });
 }
 } // namespace
 
@@ -145,10 +140,10 @@ template <bool kFusedDoubling>
         for (int j = 0; j < n; ++j)
             pitchFactor[j] = limitFrequency(pitch * pitchFactor[j], nyquistLimit);
     }
-    bool retuned = false;
+    int retuned = 0; // counted, not or-ed, so that the loop runs in vector registers
     for (int j = 0; j < n; ++j)
-        retuned |= pitchFactor[j] != frequencyKey;
-    if (retuned)
+        retuned += pitchFactor[j] != frequencyKey ? 1 : 0;
+    if (retuned != 0)
         for (int j = 0; j < n; ++j)
         {
             dt1[j] = pitchFactor[j] / sampleRate;
@@ -208,10 +203,10 @@ template <bool kFusedDoubling>
             cutoffFactor[j] = limitCutoff(p.cutoff * cutoffFactor[j], nyquistLimit);
     }
     float a1[kChunk], a2[kChunk], a3[kChunk];
-    bool moves = false;
+    int moves = 0; // counted, as above
     for (int j = 0; j < n; ++j)
-        moves |= cutoffFactor[j] != cutoffKey;
-    if (moves)
+        moves += cutoffFactor[j] != cutoffKey ? 1 : 0;
+    if (moves != 0)
     {
         float g[kChunk];
         for (int j = 0; j < n; ++j)

@@ -94,9 +94,4 @@ template <typename T>
 constexpr float kClapBurstEnd = 0.031f; // s
 inline float clapBurst(float now) { return 1.5f * std::exp(-std::fmod(now, 0.0103f) / 0.0028f); }
 
-// Over arrays of n values (VoiceBlock.cpp), for the block renders:
-// factor[i] = 2^exponent[i], or exactly 1 where the exponent is negligible (as sweepFactor gives it);
-void sweepFactors(const float* exponent, float* factor, int n);
-// out[i] = oscillator(wave, p[i], dt[i]).
-void oscillatorChunk(Wave wave, const float* p, const float* dt, float* out, int n);
 } // namespace drum::voicerules
