@@ -60,22 +60,56 @@ float* flat(F8* lanes) { return reinterpret_cast<float*>(lanes); }
 LANES_INLINE int pack(I8 which, const F8* from, F8* to, int n)
 {
     float* packed = flat(to);
+    int start[kLanes]; // where each lane's values begin in `packed`
     int k = 0;
     for (int l = 0; l < kLanes; ++l)
-        if (which[l] != 0)
-            for (int j = 0; j < n; ++j)
-                packed[k++] = from[j][l];
+    {
+        start[l] = k;
+        k += which[l] != 0 ? n : 0;
+    }
+    // Eight samples at a time, transposed in registers, so that each lane's are consecutive.
+    int j = 0;
+    for (; j + kLanes <= n; j += kLanes)
+    {
+        F8 rows[kLanes];
+        for (int m = 0; m < kLanes; ++m)
+            rows[m] = from[j + m];
+        transpose(rows);
+        for (int l = 0; l < kLanes; ++l)
+            if (which[l] != 0)
+                store(packed + start[l] + j, rows[l]);
+    }
+    for (; j < n; ++j)
+        for (int l = 0; l < kLanes; ++l)
+            if (which[l] != 0)
+                packed[start[l] + j] = from[j][l];
     return k;
 }
 
 LANES_INLINE void unpack(I8 which, const F8* from, F8* to, int n)
 {
     const float* packed = reinterpret_cast<const float*>(from);
+    int start[kLanes];
     int k = 0;
     for (int l = 0; l < kLanes; ++l)
-        if (which[l] != 0)
-            for (int j = 0; j < n; ++j)
-                to[j][l] = packed[k++];
+    {
+        start[l] = k;
+        k += which[l] != 0 ? n : 0;
+    }
+    int j = 0;
+    for (; j + kLanes <= n; j += kLanes)
+    {
+        F8 rows[kLanes];
+        for (int l = 0; l < kLanes; ++l)
+            rows[l] = which[l] != 0 ? load(packed + start[l] + j) : splat(0.0f);
+        transpose(rows);
+        for (int m = 0; m < kLanes; ++m)
+            to[j + m] = pick(which, rows[m], to[j + m]);
+    }
+    for (; j < n; ++j)
+        for (int l = 0; l < kLanes; ++l)
+            if (which[l] != 0)
+                to[j][l] = packed[start[l] + j];
 }
 
 // out = kernel(in) on the lanes in `which`; the other lanes of out keep their values. Where most
