@@ -9,12 +9,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace
 {
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
+
+// The CPU time this thread has run, in seconds: unlike the wall clock, it stops while the system
+// (or the virtual machine's host) runs something else.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1.0e-9 * static_cast<double>(now.tv_nsec);
+}
 
 struct Session
 {
@@ -78,7 +88,9 @@ void room(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 // A full pool: 24 voices kept sounding (two strikes of each pad every half second), blocks of 64.
-// Reports the worst block of the run and what share of its real-time budget (64 / 48 kHz) it took.
+// Reports the worst block of the run and what share of its real-time budget (64 / 48 kHz) it took,
+// by the wall clock and by the thread's CPU time, which leaves out the time the thread was
+// preempted.
 // Argument 1 runs the multi-output edition with every output on: each pad sounds on its own output,
 // so every block clears and soft-clips all thirteen pairs.
 void fullPoolWorstBlock(benchmark::State& state)
@@ -89,7 +101,7 @@ void fullPoolWorstBlock(benchmark::State& state)
     processor.prepareToPlay(kRate, kSmallBlock);
     juce::AudioBuffer<float> buffer(processor.getTotalNumOutputChannels(), kSmallBlock);
     const int notes[] = { 36, 37, 38, 39, 40, 41, 42, 45, 46, 48, 49, 56 };
-    double worst = 0.0;
+    double worst = 0.0, worstCpu = 0.0;
     long blocks = 0;
     std::vector<double> took;
     took.reserve(static_cast<std::size_t>(state.max_iterations));
@@ -100,9 +112,11 @@ void fullPoolWorstBlock(benchmark::State& state)
             for (int round = 0; round < 2; ++round)
                 for (const int note : notes)
                     midi.addEvent(juce::MidiMessage::noteOn(10, note, static_cast<juce::uint8>(127)), round);
+        const double cpuStart = threadSeconds();
         const auto start = std::chrono::steady_clock::now();
         processor.processBlock(buffer, midi);
         const std::chrono::duration<double> block = std::chrono::steady_clock::now() - start;
+        worstCpu = std::max(worstCpu, threadSeconds() - cpuStart);
         worst = std::max(worst, block.count());
         took.push_back(block.count());
         ++blocks;
@@ -113,6 +127,8 @@ void fullPoolWorstBlock(benchmark::State& state)
     state.counters["worst_block_us"] = worst * 1.0e6;
     state.counters["p999_block_us"] = took[took.size() * 999 / 1000] * 1.0e6;
     state.counters["worst_share_of_budget"] = worst / (kSmallBlock / kRate);
+    state.counters["worst_cpu_block_us"] = worstCpu * 1.0e6;
+    state.counters["worst_cpu_share_of_budget"] = worstCpu / (kSmallBlock / kRate);
     state.SetItemsProcessed(state.iterations() * kSmallBlock);
 }
 } // namespace
