@@ -93,13 +93,13 @@ struct Figures
     float peak;  // of both outputs
 };
 
-// The largest magnitude, in eight partial maxima: one chain of maxima through the block would cost
-// the host more than an idle plug-in does.
-float peakOf(const std::vector<float>& samples)
+// The largest magnitude of the first n samples, in eight partial maxima: one chain of maxima
+// through the block would cost the host more than an idle plug-in does.
+float peakOf(const std::vector<float>& samples, int n)
 {
     float partial[8] = {};
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        partial[i % 8] = std::max(partial[i % 8], std::fabs(samples[i]));
+    for (int i = 0; i < n; ++i)
+        partial[i % 8] = std::max(partial[i % 8], std::fabs(samples[static_cast<std::size_t>(i)]));
     return *std::max_element(std::begin(partial), std::end(partial));
 }
 
@@ -124,8 +124,9 @@ Figures run(const Subject& subject, const Pattern& pattern)
                     event.midi[0] |= subject.channel;
                     events.push_back(event);
                 }
-        const auto [left, right] = instance.run(events, LilvHost::kMaxBlock);
-        peak = std::max({ peak, peakOf(left), peakOf(right) });
+        // The outputs read where the plug-in wrote them: a copy would add the host's work to the cost.
+        const auto& outputs = instance.process(events, LilvHost::kMaxBlock);
+        peak = std::max({ peak, peakOf(outputs[0], LilvHost::kMaxBlock), peakOf(outputs[1], LilvHost::kMaxBlock) });
     }
     return { (cpuSeconds() - start) / kSeconds, peak };
 }

@@ -185,6 +185,14 @@ std::pair<std::vector<float>, std::vector<float>> LilvHost::Instance::run(const 
 
 std::vector<std::vector<float>> LilvHost::Instance::runAll(const std::vector<Event>& events, int frames)
 {
+    std::vector<std::vector<float>> result;
+    for (const auto& output : process(events, frames))
+        result.emplace_back(output.begin(), output.begin() + frames);
+    return result;
+}
+
+const std::vector<std::vector<float>>& LilvHost::Instance::process(const std::vector<Event>& events, int frames)
+{
     const auto bytes = static_cast<std::uint32_t>(inBuffer.size() * sizeof(std::uint64_t));
     lv2_atom_forge_set_buffer(&forge, reinterpret_cast<std::uint8_t*>(inBuffer.data()), bytes);
     LV2_Atom_Forge_Frame sequenceFrame;
@@ -229,10 +237,7 @@ std::vector<std::vector<float>> LilvHost::Instance::runAll(const std::vector<Eve
             worker->end_run(lilv_instance_get_handle(instance));
     }
     readAnnouncements();
-    std::vector<std::vector<float>> result;
-    for (const auto& output : outputs)
-        result.emplace_back(output.begin(), output.begin() + frames);
-    return result;
+    return outputs;
 }
 
 void LilvHost::Instance::readAnnouncements()

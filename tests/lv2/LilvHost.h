@@ -66,6 +66,9 @@ public:
         std::pair<std::vector<float>, std::vector<float>> run(const std::vector<Event>& events, int frames);
         // As run, and returns every audio output port's samples, in port order.
         std::vector<std::vector<float>> runAll(const std::vector<Event>& events, int frames);
+        // As runAll, without copying: every audio output port's buffer, in port order, its first
+        // `frames` samples written; valid until the next run. For measuring a plug-in's own cost.
+        const std::vector<std::vector<float>>& process(const std::vector<Event>& events, int frames);
         // The values the plug-in announced (patch:Set on its output) in the last run, by property URI.
         const std::map<std::string, float>& announced() const { return announcedValues; }
         // Restores a preset of the host's world by its URI; throws if there is none.
