@@ -202,8 +202,8 @@ LANES_INLINE void metalLanes(State& s, F8* raw, int n)
 
 // The random draws of white, clap and crackle noise and of the click, each lane in its voice's
 // order; the crackle's second draw and the click's draw only where some lane makes them.
-template <bool kCrackle, bool kClick>
-LANES_INLINE void drawLanes(State& s, const Arrays& a, int n)
+template <bool kCrackle, bool kClick, typename PerSample>
+LANES_INLINE void drawLanes(State& s, const Arrays& a, int n, PerSample alongside)
 {
     F8* raw = a.noise;
     const I8 draws = s.whiteOrClap | s.crackle;
@@ -238,20 +238,23 @@ LANES_INLINE void drawLanes(State& s, const Arrays& a, int n)
         {
             a.clickDraw[j] = splat(0.0f);
         }
+        alongside(j);
     }
     s.rng = rng;
     s.noiseLowpass = lowpass;
     s.crackleLevel = crackleLevel;
 }
 
-// The noise sources, scaled by their level and envelope, and the click's draws.
-LANES_INLINE void noiseLanes(State& s, const Arrays& a, int n)
+// The noise sources, scaled by their level and envelope, and the click's draws. `envelopes(j)`
+// steps sample j's envelopes in the draws' loop, so that their chains and the draws' overlap.
+template <typename PerSample>
+LANES_INLINE void noiseLanes(State& s, const Arrays& a, int n, PerSample envelopes)
 {
     const bool crackle = any(s.crackle), click = any(s.clickOn);
     if (crackle)
-        click ? drawLanes<true, true>(s, a, n) : drawLanes<true, false>(s, a, n);
+        click ? drawLanes<true, true>(s, a, n, envelopes) : drawLanes<true, false>(s, a, n, envelopes);
     else
-        click ? drawLanes<false, true>(s, a, n) : drawLanes<false, false>(s, a, n);
+        click ? drawLanes<false, true>(s, a, n, envelopes) : drawLanes<false, false>(s, a, n, envelopes);
 
     F8* raw = a.noise;
     if (any(s.clap))
@@ -266,12 +269,11 @@ LANES_INLINE void noiseLanes(State& s, const Arrays& a, int n)
 
 LANES_INLINE void renderBody(State& s, const Arrays& a, float* signal, int n)
 {
-    // Envelopes and time: each chain in a register of its own.
+    // Envelopes and time, each chain in a register of its own, stepped in the noise's loop.
     {
         F8 attack = s.attackLevel, amp = s.ampEnv, noise = s.noiseEnv, pitch = s.pitchEnv, filter = s.filterEnv,
            click = s.clickEnv, time = s.time, choke = s.chokeGain;
-        for (int j = 0; j < n; ++j)
-        {
+        noiseLanes(s, a, n, [&](int j) {
             const I8 ramp = attack < 1.0f;
             attack = pick(ramp, minimum(attack + s.attackStep, splat(1.0f)), attack);
             amp = pick(ramp, amp, amp * s.ampCoef);
@@ -290,7 +292,7 @@ LANES_INLINE void renderBody(State& s, const Arrays& a, float* signal, int n)
             a.times[j] = time;
             a.pitchExponent[j] = pitch;
             a.cutoffExponent[j] = filter;
-        }
+        });
         s.attackLevel = attack;
         s.ampEnv = amp;
         s.noiseEnv = noise;
@@ -305,8 +307,6 @@ LANES_INLINE void renderBody(State& s, const Arrays& a, float* signal, int n)
         a.pitchExponent[j] = s.pitchDepth * a.pitchExponent[j] / 12.0f;
         a.cutoffExponent[j] = s.cutoffDepth * a.cutoffExponent[j];
     }
-
-    noiseLanes(s, a, n);
 
     // Pitch and phases.
     sweepLanes(a.pitchExponent, a.pitchFactor, a, n);
