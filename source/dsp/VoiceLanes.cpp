@@ -57,16 +57,23 @@ float* flat(F8* lanes) { return reinterpret_cast<float*>(lanes); }
 // The lanes in `which`, one after another, from lane-interleaved `from` into `to`; returns the
 // number of values packed. The library functions work value by value, so they give each lane the
 // same results packed as interleaved, and only the lanes that need one pay for it.
-LANES_INLINE int pack(I8 which, const F8* from, F8* to, int n)
+// Where each lane in `which` begins when n values of each are packed; returns their number.
+LANES_INLINE int packedStarts(I8 which, int n, int (&start)[kLanes])
 {
-    float* packed = flat(to);
-    int start[kLanes]; // where each lane's values begin in `packed`
     int k = 0;
     for (int l = 0; l < kLanes; ++l)
     {
         start[l] = k;
         k += which[l] != 0 ? n : 0;
     }
+    return k;
+}
+
+LANES_INLINE int pack(I8 which, const F8* from, F8* to, int n)
+{
+    float* packed = flat(to);
+    int start[kLanes];
+    const int k = packedStarts(which, n, start);
     // Eight samples at a time, transposed in registers, so that each lane's are consecutive.
     int j = 0;
     for (; j + kLanes <= n; j += kLanes)
@@ -90,12 +97,7 @@ LANES_INLINE void unpack(I8 which, const F8* from, F8* to, int n)
 {
     const float* packed = reinterpret_cast<const float*>(from);
     int start[kLanes];
-    int k = 0;
-    for (int l = 0; l < kLanes; ++l)
-    {
-        start[l] = k;
-        k += which[l] != 0 ? n : 0;
-    }
+    packedStarts(which, n, start);
     int j = 0;
     for (; j + kLanes <= n; j += kLanes)
     {
