@@ -9,6 +9,7 @@
 //           velocities 100 to 127
 //   stress  32 keys (35 to 66) struck together on every 16th at velocity 127
 // Ours hears the notes on MIDI channel 10, the peer's kit on channel 1, where it listens.
+#include "ThreadCpuTime.h"
 #include "lv2/LilvHost.h"
 
 #include <algorithm>
@@ -19,8 +20,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 namespace
 {
@@ -66,18 +65,6 @@ std::vector<Event> stress(long)
     return notes;
 }
 
-// The rendering thread's own CPU time: the host calls run() on this thread, and background threads
-// a plug-in keeps for other work (the peer's OSC server) do not count for either plug-in.
-double cpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_THREAD, &usage);
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + 1.0e-6 * static_cast<double>(t.tv_usec);
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 // A plug-in to measure: the preset it starts from (or none) and its MIDI channel (0 to 15).
 struct Subject
 {
@@ -111,7 +98,9 @@ Figures run(const Subject& subject, const Pattern& pattern)
         instance.restorePreset(subject.preset);
     const long total = static_cast<long>(LilvHost::kSampleRate) * kSeconds;
     float peak = 0.0f;
-    const double start = cpuSeconds();
+    // The rendering thread's own time: the host calls run() on it, and threads a plug-in keeps for
+    // other work (the peer's OSC server) count for neither plug-in.
+    const double start = threadCpuSeconds();
     for (long block = 0; block < total; block += LilvHost::kMaxBlock)
     {
         std::vector<Event> events;
@@ -128,7 +117,7 @@ Figures run(const Subject& subject, const Pattern& pattern)
         const auto& outputs = instance.process(events, LilvHost::kMaxBlock);
         peak = std::max({ peak, peakOf(outputs[0], LilvHost::kMaxBlock), peakOf(outputs[1], LilvHost::kMaxBlock) });
     }
-    return { (cpuSeconds() - start) / kSeconds, peak };
+    return { (threadCpuSeconds() - start) / kSeconds, peak };
 }
 
 // The median cost of kRuns runs and the highest peak.

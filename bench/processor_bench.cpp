@@ -2,6 +2,7 @@
 // 512), and with a full pool of voices in small blocks, where the worst block counts.
 // Idle is compared with a silent block whose room still rings: that is what every silent block
 // cost before tails ended.
+#include "ThreadCpuTime.h"
 #include "plugin/OutputStage.h"
 #include "plugin/TumbaloProcessor.h"
 
@@ -9,22 +10,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <vector>
 
 namespace
 {
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
-
-// The CPU time this thread has run, in seconds: unlike the wall clock, it stops while the system
-// (or the virtual machine's host) runs something else.
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1.0e-9 * static_cast<double>(now.tv_nsec);
-}
 
 struct Session
 {
@@ -112,11 +103,11 @@ void fullPoolWorstBlock(benchmark::State& state)
             for (int round = 0; round < 2; ++round)
                 for (const int note : notes)
                     midi.addEvent(juce::MidiMessage::noteOn(10, note, static_cast<juce::uint8>(127)), round);
-        const double cpuStart = threadSeconds();
+        const double cpuStart = threadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         processor.processBlock(buffer, midi);
         const std::chrono::duration<double> block = std::chrono::steady_clock::now() - start;
-        worstCpu = std::max(worstCpu, threadSeconds() - cpuStart);
+        worstCpu = std::max(worstCpu, threadCpuSeconds() - cpuStart);
         worst = std::max(worst, block.count());
         took.push_back(block.count());
         ++blocks;
