@@ -90,60 +90,77 @@ int workKind(const Voice& voice)
 
 // Chunk by chunk, the voices still sounding in groups of up to eight, then each voice's output
 // added in pool order: every buffer sample receives the voices in the same order as from the
-// voices rendered one after another.
+// voices rendered one after another. While the same voices sound, the groups stay as they are and
+// keep their voices' state in their lanes until the block is done.
 void Engine::renderInLanes(Voice* const* sounding, int count, const PadOutputs& outputs, int numSamples)
 {
     constexpr int kLanes = VoiceLanes::kLanes;
     static_assert(VoiceLanes::kGroups * kLanes >= kNumVoices, "every voice needs a lane");
+    Voice* inOrder[kNumVoices];
+    Voice* grouped[kNumVoices];
+    int slotOf[kNumVoices];
+    int groupOf[kNumVoices];
+    int groups = 0, live = -1;
     for (int done = 0; done < numSamples; done += VoiceLanes::kChunk)
     {
         const int n = std::min(VoiceLanes::kChunk, numSamples - done);
-        Voice* inOrder[kNumVoices];
-        Voice* grouped[kNumVoices];
-        int live = 0;
+        const PadOutputs at = outputs.from(done);
+        // Voices only ever stop sounding within a block, so the same number means the same voices.
+        int stillLive = 0;
         for (int i = 0; i < count; ++i)
             if (sounding[i]->active)
-                inOrder[live++] = sounding[i];
-        const PadOutputs at = outputs.from(done);
-        if (live < kLanesFrom)
+                inOrder[stillLive++] = sounding[i];
+        if (stillLive < kLanesFrom)
         {
-            for (int i = 0; i < live; ++i)
+            lanes.release();
+            for (int i = 0; i < stillLive; ++i)
                 inOrder[i]->render(at.left[inOrder[i]->pad], at.right[inOrder[i]->pad], at.room, n);
             continue;
         }
-        // Sorted by the work they do, stably (pool order within a kind): voiceAt[slot] is the voice
-        // in that slot, slotOf[voice] the slot it went to.
-        int kind[kNumVoices], voiceAt[kNumVoices], slotOf[kNumVoices];
-        for (int i = 0; i < live; ++i)
+        if (stillLive != live)
         {
-            kind[i] = workKind(*inOrder[i]);
-            int slot = i;
-            for (; slot > 0 && kind[voiceAt[slot - 1]] > kind[i]; --slot)
-                voiceAt[slot] = voiceAt[slot - 1];
-            voiceAt[slot] = i;
+            live = stillLive;
+            groups = group(inOrder, live, grouped, slotOf, groupOf);
         }
-        for (int slot = 0; slot < live; ++slot)
+        for (int g = 0, first = 0; g < groups; ++g)
         {
-            grouped[slot] = inOrder[voiceAt[slot]];
-            slotOf[voiceAt[slot]] = slot;
-        }
-        // Groups as even as can be, so that none runs a nearly empty vector.
-        const int groups = (live + kLanes - 1) / kLanes;
-        int groupStart[VoiceLanes::kGroups + 1] = {};
-        for (int g = 0; g < groups; ++g)
-        {
-            groupStart[g + 1] = groupStart[g] + live / groups + (g < live % groups ? 1 : 0);
-            lanes.render(grouped + groupStart[g], groupStart[g + 1] - groupStart[g], n, g);
+            const int size = live / groups + (g < live % groups ? 1 : 0);
+            lanes.render(grouped + first, size, n, g);
+            first += size;
         }
         for (int i = 0; i < live; ++i)
         {
-            int g = 0;
-            while (slotOf[i] >= groupStart[g + 1])
-                ++g;
             const int pad = inOrder[i]->pad;
-            lanes.add(g, slotOf[i] - groupStart[g], at.left[pad], at.right[pad], at.room);
+            lanes.add(groupOf[i], slotOf[i], at.left[pad], at.right[pad], at.room);
         }
     }
+    lanes.release();
+}
+
+// Sorted by the work they do, stably (pool order within a kind), then cut into groups as even as
+// can be, so that none runs a nearly empty vector: grouped[] holds the voices group after group;
+// voice i of inOrder went to group groupOf[i], lane slotOf[i]. Returns the number of groups.
+int Engine::group(Voice* const* inOrder, int live, Voice** grouped, int* slotOf, int* groupOf)
+{
+    constexpr int kLanes = VoiceLanes::kLanes;
+    int kind[kNumVoices], voiceAt[kNumVoices];
+    for (int i = 0; i < live; ++i)
+    {
+        kind[i] = workKind(*inOrder[i]);
+        int slot = i;
+        for (; slot > 0 && kind[voiceAt[slot - 1]] > kind[i]; --slot)
+            voiceAt[slot] = voiceAt[slot - 1];
+        voiceAt[slot] = i;
+    }
+    const int groups = (live + kLanes - 1) / kLanes;
+    for (int g = 0, slot = 0; g < groups; ++g)
+        for (int lane = 0, size = live / groups + (g < live % groups ? 1 : 0); lane < size; ++lane, ++slot)
+        {
+            grouped[slot] = inOrder[voiceAt[slot]];
+            groupOf[voiceAt[slot]] = g;
+            slotOf[voiceAt[slot]] = lane;
+        }
+    return groups;
 }
 
 Voice& Engine::chooseVoice()

@@ -9,7 +9,9 @@
 #include "dsp/VectorMath.h"
 #include "dsp/VoiceRules.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <new>
 
 namespace drum
 {
@@ -509,6 +511,7 @@ void VoiceLanes::render(Voice* const* voices, float* const* left, float* const* 
     render(voices, count, n, 0);
     for (int l = 0; l < count; ++l)
         add(0, l, left[l], right[l], room);
+    release();
 }
 
 void VoiceLanes::add(int group, int lane, float* left, float* right, float* room) const noexcept
@@ -525,14 +528,71 @@ void VoiceLanes::add(int group, int lane, float* left, float* right, float* room
     }
 }
 
+VoiceLanes::State& VoiceLanes::stateOf(int group) noexcept
+{
+    static_assert(sizeof(State) <= kStateBytes && alignof(State) <= 32, "states holds one per group");
+    return *std::launder(reinterpret_cast<State*>(states[group]));
+}
+
 void VoiceLanes::render(Voice* const* voices, int count, int n, int group) noexcept
 {
     if (count < 1 || count > kLanes || n < 1 || n > kChunk || group < 0 || group >= kGroups)
         return;
 
-    // Unused lanes repeat the first voice, so every lane holds ordinary numbers, with every section
-    // off; they are never stored.
-    State s;
+    const auto holds = [this](int g, const Voice* voice) {
+        return std::find(held[g], held[g] + heldCount[g], voice) != held[g] + heldCount[g];
+    };
+    const bool same = heldCount[group] == count && std::equal(voices, voices + count, held[group]);
+    if (!same)
+    {
+        // A voice another group keeps is current only once that group writes it back, and that
+        // group must then forget it, or its older copy would later overwrite the voice.
+        for (int g = 0; g < kGroups; ++g)
+            if (g == group || std::any_of(voices, voices + count, [&](const Voice* v) { return holds(g, v); }))
+            {
+                writeBack(g);
+                heldCount[g] = 0;
+            }
+        gather(voices, count, group);
+    }
+
+    State& s = stateOf(group);
+    F8* lanes[kArrays];
+    for (int k = 0; k < kArrays; ++k)
+        lanes[k] = reinterpret_cast<F8*>(scratch[k]);
+    const Arrays a {
+        lanes[0],  lanes[1],  lanes[2],  lanes[3],  lanes[4],  lanes[5],  lanes[6],  lanes[7],  lanes[8],
+        lanes[9],  lanes[10], lanes[11], lanes[12], lanes[13], lanes[14], lanes[15], lanes[16], lanes[17],
+        lanes[18], lanes[19], lanes[20], lanes[21], lanes[22], lanes[23], lanes[24], lanes[25], lanes[26]
+    };
+    float* out = outputs[group];
+#if TUMBALO_AVX2_PATH
+    if (vecmath::activePath() == vecmath::Path::avx2)
+        renderAvx2(s, a, out, n);
+    else
+#endif
+        renderBaseline(s, a, out, n);
+
+    for (int l = 0; l < kLanes; ++l)
+        lengths[group][l] = l < count ? s.length[l] : 0;
+    for (int l = 0; l < count; ++l)
+        voices[l]->active = s.ended[l] == 0;
+}
+
+void VoiceLanes::release() noexcept
+{
+    for (int g = 0; g < kGroups; ++g)
+    {
+        writeBack(g);
+        heldCount[g] = 0;
+    }
+}
+
+// The voices' values into the group's lanes. Unused lanes repeat the first voice, so every lane
+// holds ordinary numbers, with every section off; they are never stored.
+void VoiceLanes::gather(Voice* const* voices, int count, int group) noexcept
+{
+    State& s = stateOf(group);
     for (int l = 0; l < kLanes; ++l)
     {
         const Voice& v = *voices[l < count ? l : 0];
@@ -616,35 +676,23 @@ void VoiceLanes::render(Voice* const* voices, int count, int n, int group) noexc
         s.svfA3[l] = v.svfA3;
     }
 
-    F8* lanes[kArrays];
-    for (int k = 0; k < kArrays; ++k)
-        lanes[k] = reinterpret_cast<F8*>(scratch[k]);
-    const Arrays a {
-        lanes[0],  lanes[1],  lanes[2],  lanes[3],  lanes[4],  lanes[5],  lanes[6],  lanes[7],  lanes[8],
-        lanes[9],  lanes[10], lanes[11], lanes[12], lanes[13], lanes[14], lanes[15], lanes[16], lanes[17],
-        lanes[18], lanes[19], lanes[20], lanes[21], lanes[22], lanes[23], lanes[24], lanes[25], lanes[26]
-    };
-    float* out = outputs[group];
-#if TUMBALO_AVX2_PATH
-    if (vecmath::activePath() == vecmath::Path::avx2)
-        renderAvx2(s, a, out, n);
-    else
-#endif
-        renderBaseline(s, a, out, n);
-
-    // Each voice's state back.
-    for (int l = 0; l < kLanes; ++l)
-        lengths[group][l] = l < count ? s.length[l] : 0;
     for (int l = 0; l < count; ++l)
     {
+        held[group][l] = voices[l];
         pans[group][l][0] = voices[l]->panLeft;
         pans[group][l][1] = voices[l]->panRight;
         pans[group][l][2] = voices[l]->params.room;
     }
-    for (int l = 0; l < count; ++l)
+    heldCount[group] = count;
+}
+
+// The running state of the group's voices back into them.
+void VoiceLanes::writeBack(int group) noexcept
+{
+    const State& s = stateOf(group);
+    for (int l = 0; l < heldCount[group]; ++l)
     {
-        Voice& v = *voices[l];
-        v.active = s.ended[l] == 0;
+        Voice& v = *held[group][l];
         v.attackLevel = s.attackLevel[l];
         v.ampEnv = s.ampEnv[l];
         v.noiseEnv = s.noiseEnv[l];

@@ -19,14 +19,20 @@ public:
     // Renders n (1..kChunk) samples of `count` (1..kLanes) sounding voices, voices[i] in lane i of
     // `group`, and holds their output (what render would add) until add. Voices that end are
     // inactive afterwards. Real-time safe: works in memory it owns.
+    // The group keeps its voices' running state in its lanes, so that rendering the same voices in
+    // the same group again skips gathering it; each voice's own fields lag until release.
     void render(Voice* const* voices, int count, int n, int group) noexcept;
+
+    // Writes the running state every group keeps back into its voices and forgets the voices:
+    // call it before anything else reads or changes them (their own render, start, new records).
+    void release() noexcept;
 
     // Adds what the voice in `lane` of `group` gave in the last render into its buffers, up to
     // the sample it ended on: called voice after voice, the buffers get exactly what the voices'
     // own renders, one after another, would add.
     void add(int group, int lane, float* left, float* right, float* room) const noexcept;
 
-    // render and add for a single group, voice after voice.
+    // render, add and release for a single group, voice after voice.
     void render(Voice* const* voices, float* const* left, float* const* right, float* room, int count, int n) noexcept;
 
     // One value per sample and lane.
@@ -35,6 +41,15 @@ public:
 
 private:
     static constexpr int kArrays = 27;
+    static constexpr int kStateBytes = 4096; // room for a State, checked where it is defined
+
+    State& stateOf(int group) noexcept;
+    void gather(Voice* const* voices, int count, int group) noexcept;
+    void writeBack(int group) noexcept;
+
+    alignas(32) unsigned char states[kGroups][kStateBytes]; // each group's State
+    Voice* held[kGroups][kLanes] = {};                      // the voices whose state each group keeps
+    int heldCount[kGroups] = {};
     alignas(32) Lanes scratch[kArrays];
     alignas(32) Lanes outputs[kGroups];  // each lane's signal before pan and room send, a row per lane
     float pans[kGroups][kLanes][3] = {}; // left, right and room gains

@@ -238,7 +238,9 @@ TEST(EngineLanes, TheEngineSoundsTheSameOnBothPaths)
     if (drum::vecmath::activePath() == drum::vecmath::Path::scalar)
         GTEST_SKIP() << "this processor has no vector path";
     const floatbits::FloatMode mode { true };
-    constexpr int kBlock = 300, kBlocks = 120;
+    // Bursts that fill the pool and steal from it, on pads of short and differing decays: the voices
+    // end one by one inside blocks, so groups split, merge and trade voices between chunks.
+    constexpr int kBlock = 300, kBlocks = 600;
     std::vector<float> out[2];
     for (bool scalar : { true, false })
     {
@@ -246,7 +248,8 @@ TEST(EngineLanes, TheEngineSoundsTheSameOnBothPaths)
         auto engine = std::make_unique<drum::Engine>();
         engine->prepare(48000.0f);
         for (int pad = 0; pad < drum::kNumPads; ++pad)
-            engine->pads[pad] = drum::factoryPad(pad % drum::kNumKits, pad);
+            engine->pads[pad] = withField(drum::factoryPad(pad % drum::kNumKits, pad), PadParam::decay,
+                                          0.02f + 0.013f * static_cast<float>(pad));
         std::vector<float> buffers(static_cast<std::size_t>(2 * drum::kNumPads + 1) * kBlock);
         drum::PadOutputs outputs;
         for (int pad = 0; pad < drum::kNumPads; ++pad)
@@ -257,7 +260,7 @@ TEST(EngineLanes, TheEngineSoundsTheSameOnBothPaths)
         outputs.room = buffers.data() + 2 * drum::kNumPads * kBlock;
         for (int b = 0; b < kBlocks; ++b)
         {
-            for (int s = 0; s < (b % 7 == 0 ? 9 : b % 3); ++s)
+            for (int s = 0; s < (b % 40 == 0 ? 24 : b % 40 == 20 ? 11 : 0); ++s)
                 engine->trigger((b * 5 + s * 7) % drum::kNumPads, 0.3f + 0.05f * static_cast<float>(s), 1.0f);
             std::fill(buffers.begin(), buffers.end(), 0.0f);
             engine->render(outputs, kBlock);
