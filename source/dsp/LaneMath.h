@@ -136,15 +136,45 @@ LANES_INLINE F8 squareLanes(F8 p, F8 dt)
     return level + blepLanes(p, dt) - fallingEdge;
 }
 
-// squareLanes on the lanes in `lanes`: where all of them are clear of both edges, the corrections
-// are exactly 0 and bandLimitedSquare skips them; so does this, saving their divisions.
-LANES_INLINE F8 squareLanes(F8 p, F8 dt, I8 lanes)
+// The lanes clear of both edges, with a margin: there the corrections are exactly 0 (as where
+// bandLimitedSquare skips them), and the square is its plain level. |p - 0.5| is the distance from
+// the falling edge, 0.5 less the distance from the rising one; folded about 0.25 it needs one
+// comparison. Each step rounds by far less than the margin.
+LANES_INLINE I8 clearOfEdges(F8 p, F8 dt)
 {
     const F8 clearance = dt + 0x1p-20f;
-    const I8 clear = ((p > clearance) & (p < 0.5f - clearance)) | ((p > 0.5f + clearance) & (p < 1.0f - clearance));
-    if (!any(lanes & ~clear))
-        return pick(p < 0.5f, splat(1.0f), splat(-1.0f));
+    return absolute(absolute(p - 0.5f) - 0.25f) < 0.25f - clearance;
+}
+
+LANES_INLINE F8 squareLevel(F8 p) { return pick(p < 0.5f, splat(1.0f), splat(-1.0f)); }
+
+// squareLanes on the lanes in `lanes`: where all of them are clear of both edges, the corrections
+// are skipped, saving their divisions.
+LANES_INLINE F8 squareLanes(F8 p, F8 dt, I8 lanes)
+{
+    if (!any(lanes & ~clearOfEdges(p, dt)))
+        return squareLevel(p);
     return squareLanes(p, dt);
+}
+
+// out[j] = squareLanes(p[j], dt(j), lanes) for j < n (at most 64): first every plain level, noting
+// the samples where some lane in `lanes` is near an edge, then the corrected form on those alone.
+// Which samples those are follows no pattern a branch predictor could learn, so no branch waits on
+// them.
+template <typename StepAt>
+LANES_INLINE void squareLanes(const F8* p, StepAt dt, I8 lanes, F8* out, int n)
+{
+    std::uint64_t near = 0;
+    for (int j = 0; j < n; ++j)
+    {
+        out[j] = squareLevel(p[j]);
+        near |= static_cast<std::uint64_t>(any(lanes & ~clearOfEdges(p[j], dt(j)))) << j;
+    }
+    for (; near != 0; near &= near - 1)
+    {
+        const int j = __builtin_ctzll(near);
+        out[j] = squareLanes(p[j], dt(j));
+    }
 }
 
 LANES_INLINE F8 triangleLanes(F8 p) { return 1.0f - 4.0f * absolute(wrap(p + 0.25f) - 0.5f); }

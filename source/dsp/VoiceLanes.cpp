@@ -21,6 +21,7 @@ using namespace voicerules;
 using namespace lanemath;
 
 static_assert(VoiceLanes::kLanes == kLanes);
+static_assert(VoiceLanes::kChunk <= 64, "the squares note their samples near an edge in 64 bits");
 
 } // namespace
 
@@ -151,9 +152,15 @@ LANES_INLINE void oscillatorLanes(I8 waves, I8 used, const F8* phase, const F8* 
             wave = pick(triangle, triangleLanes(phase[j]), wave);
         if (anySaw)
             wave = pick(saw, sawLanes(phase[j], dt[j]), wave);
-        if (anySquare)
-            wave = pick(square, squareLanes(phase[j], dt[j], square), wave);
         out[j] = wave;
+    }
+    if (anySquare)
+    {
+        F8 squares[VoiceLanes::kChunk];
+        squareLanes(
+            phase, [dt](int j) { return dt[j]; }, square, squares, n);
+        for (int j = 0; j < n; ++j)
+            out[j] = pick(square, squares[j], out[j]);
     }
     if (any(sine))
     {
