@@ -510,6 +510,30 @@ __attribute__((target("avx2"))) void renderAvx2(State& s, const Arrays& a, float
     s = state;
 }
 #endif
+// One lane's signal, panned, into the outputs, and unpanned into the room's send.
+LANES_INLINE void addBody(const float* signal, const float* gains, float* left, float* right, float* room, int n)
+{
+    const float panLeft = gains[0], panRight = gains[1], send = gains[2];
+    for (int j = 0; j < n; ++j)
+    {
+        left[j] += panLeft * signal[j];
+        right[j] += panRight * signal[j];
+        room[j] += send * signal[j]; // after level, velocity and choke, but not panned
+    }
+}
+
+void addBaseline(const float* signal, const float* gains, float* left, float* right, float* room, int n)
+{
+    addBody(signal, gains, left, right, room, n);
+}
+
+#if TUMBALO_AVX2_PATH
+__attribute__((target("avx2"))) void addAvx2(const float* signal, const float* gains, float* left, float* right,
+                                             float* room, int n)
+{
+    addBody(signal, gains, left, right, room, n);
+}
+#endif
 } // namespace
 
 void VoiceLanes::render(Voice* const* voices, float* const* left, float* const* right, float* room, int count,
@@ -526,13 +550,11 @@ void VoiceLanes::add(int group, int lane, float* left, float* right, float* room
     if (group < 0 || group >= kGroups || lane < 0 || lane >= kLanes)
         return;
     const float* signal = outputs[group] + lane * kChunk;
-    const float panLeft = pans[group][lane][0], panRight = pans[group][lane][1], send = pans[group][lane][2];
-    for (int j = 0; j < lengths[group][lane]; ++j)
-    {
-        left[j] += panLeft * signal[j];
-        right[j] += panRight * signal[j];
-        room[j] += send * signal[j]; // after level, velocity and choke, but not panned
-    }
+#if TUMBALO_AVX2_PATH
+    if (vecmath::activePath() == vecmath::Path::avx2)
+        return addAvx2(signal, pans[group][lane], left, right, room, lengths[group][lane]);
+#endif
+    addBaseline(signal, pans[group][lane], left, right, room, lengths[group][lane]);
 }
 
 VoiceLanes::State& VoiceLanes::stateOf(int group) noexcept
