@@ -10,7 +10,9 @@
 #include "dsp/VoiceRules.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace drum
@@ -35,6 +37,7 @@ struct VoiceLanes::State
     I8 choked, toneOn, secondHeard, noiseOn, clickOn, fmOn, driveOn, colourLow, whiteOrClap, clap, crackle, metal;
     I8 wave1, wave2, filterType;
 
+    // The running state, from here to the end: all a render changes.
     F8 attackLevel, ampEnv, noiseEnv, pitchEnv, filterEnv, clickEnv, chokeGain, time;
     U8 rng;
     F8 phase1, phase2, noiseLowpass, crackleLevel, metalPhases[6], metalLowpass, svfState1, svfState2;
@@ -227,7 +230,7 @@ LANES_INLINE void drawLanes(State& s, const Arrays& a, int n, PerSample alongsid
         const U8 first = xorshift(rng);
         rng = pick(draws, first, rng);
         const F8 e = toRandom(first);
-        lowpass = pick(draws, lowpass + (e - lowpass) * coef, lowpass);
+        lowpass = lowpass + (e - lowpass) * coef; // kept only where the lane draws, at the end
         const F8 white = pick(s.colourLow, lowpass, e - lowpass);
         raw[j] = pick(s.whiteOrClap, white, splat(0.0f));
         if constexpr (kCrackle)
@@ -252,7 +255,7 @@ LANES_INLINE void drawLanes(State& s, const Arrays& a, int n, PerSample alongsid
         alongside(j);
     }
     s.rng = rng;
-    s.noiseLowpass = lowpass;
+    s.noiseLowpass = pick(draws, lowpass, s.noiseLowpass);
     s.crackleLevel = crackleLevel;
 }
 
@@ -489,6 +492,14 @@ LANES_INLINE void renderBody(State& s, const Arrays& a, float* signal, int n)
     }
 }
 
+// The running state of `from` into `to`.
+void keepRunningState(State& to, const State& from)
+{
+    constexpr std::size_t first = offsetof(State, attackLevel);
+    std::memcpy(reinterpret_cast<char*>(&to) + first, reinterpret_cast<const char*>(&from) + first,
+                sizeof(State) - first);
+}
+
 // The body works on copies that nothing else can reach, so that the compiler keeps the state in
 // registers across the stores into the arrays.
 void renderBaseline(State& s, const Arrays& a, float* out, int n)
@@ -496,7 +507,7 @@ void renderBaseline(State& s, const Arrays& a, float* out, int n)
     State state = s;
     const Arrays arrays = a;
     renderBody(state, arrays, out, n);
-    s = state;
+    keepRunningState(s, state);
 }
 
 #if TUMBALO_AVX2_PATH
@@ -507,7 +518,7 @@ __attribute__((target("avx2"))) void renderAvx2(State& s, const Arrays& a, float
     State state = s;
     const Arrays arrays = a;
     renderBody(state, arrays, out, n);
-    s = state;
+    keepRunningState(s, state);
 }
 #endif
 // One lane's signal, panned, into the outputs, and unpanned into the room's send.
