@@ -157,23 +157,22 @@ LANES_INLINE F8 squareLanes(F8 p, F8 dt, I8 lanes)
     return squareLanes(p, dt);
 }
 
-// out[j] = squareLanes(p[j], dt(j), lanes) for j < n (at most 64): first every plain level, noting
+// out[j] = squareLanes(p[j], dt[j], lanes) for j < n (at most 64): first every plain level, noting
 // the samples where some lane in `lanes` is near an edge, then the corrected form on those alone.
 // Which samples those are follows no pattern a branch predictor could learn, so no branch waits on
 // them.
-template <typename StepAt>
-LANES_INLINE void squareLanes(const F8* p, StepAt dt, I8 lanes, F8* out, int n)
+LANES_INLINE void squareLanes(const F8* p, const F8* dt, I8 lanes, F8* out, int n)
 {
     std::uint64_t near = 0;
     for (int j = 0; j < n; ++j)
     {
         out[j] = squareLevel(p[j]);
-        near |= static_cast<std::uint64_t>(any(lanes & ~clearOfEdges(p[j], dt(j)))) << j;
+        near |= static_cast<std::uint64_t>(any(lanes & ~clearOfEdges(p[j], dt[j]))) << j;
     }
     for (; near != 0; near &= near - 1)
     {
         const int j = __builtin_ctzll(near);
-        out[j] = squareLanes(p[j], dt(j));
+        out[j] = squareLanes(p[j], dt[j]);
     }
 }
 

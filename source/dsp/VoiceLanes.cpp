@@ -140,13 +140,18 @@ LANES_INLINE void overLanes(I8 which, const F8* in, F8* out, const Arrays& a, in
     unpack(which, a.packedOut, out, n);
 }
 
+// The lanes in `used` whose wave is `wave`.
+LANES_INLINE I8 lanesOf(Wave wave, I8 waves, I8 used)
+{
+    return used & (waves == splat(static_cast<std::int32_t>(wave)));
+}
+
 // out = the lane's own wave on the lanes in `used`, 0 on the others. The sine runs through the
 // library's kernel for its lanes only; the other waves are plain arithmetic, computed in the lanes.
 LANES_INLINE void oscillatorLanes(I8 waves, I8 used, const F8* phase, const F8* dt, F8* out, const Arrays& a, int n)
 {
-    const auto uses = [&](Wave wave) { return used & (waves == splat(static_cast<std::int32_t>(wave))); };
-    const I8 sine = uses(Wave::sine), triangle = uses(Wave::triangle), saw = uses(Wave::saw),
-             square = uses(Wave::square);
+    const I8 sine = lanesOf(Wave::sine, waves, used), triangle = lanesOf(Wave::triangle, waves, used),
+             saw = lanesOf(Wave::saw, waves, used), square = lanesOf(Wave::square, waves, used);
     const bool anyTriangle = any(triangle), anySaw = any(saw), anySquare = any(square);
     for (int j = 0; j < n; ++j)
     {
@@ -160,8 +165,7 @@ LANES_INLINE void oscillatorLanes(I8 waves, I8 used, const F8* phase, const F8* 
     if (anySquare)
     {
         F8 squares[VoiceLanes::kChunk];
-        squareLanes(
-            phase, [dt](int j) { return dt[j]; }, square, squares, n);
+        squareLanes(phase, dt, square, squares, n);
         for (int j = 0; j < n; ++j)
             out[j] = pick(square, squares[j], out[j]);
     }
@@ -281,6 +285,9 @@ LANES_INLINE void noiseLanes(State& s, const Arrays& a, int n, PerSample envelop
         raw[j] = pick(s.noiseOn, raw[j] * s.noise * a.noiseLevel[j], splat(0.0f));
 }
 
+// kRamp: whether some lane's attack is still ramping. Where none is, every lane's attack level is
+// exactly 1 and stays so: the ramp's steps and its factor 1 drop out.
+template <bool kRamp>
 LANES_INLINE void renderBody(State& s, const Arrays& a, float* signal, int n)
 {
     // Envelopes and time, each chain in a register of its own, stepped in the noise's loop.
@@ -288,17 +295,25 @@ LANES_INLINE void renderBody(State& s, const Arrays& a, float* signal, int n)
         F8 attack = s.attackLevel, amp = s.ampEnv, noise = s.noiseEnv, pitch = s.pitchEnv, filter = s.filterEnv,
            click = s.clickEnv, time = s.time, choke = s.chokeGain;
         noiseLanes(s, a, n, [&](int j) {
-            const I8 ramp = attack < 1.0f;
-            attack = pick(ramp, minimum(attack + s.attackStep, splat(1.0f)), attack);
-            amp = pick(ramp, amp, amp * s.ampCoef);
-            noise = pick(ramp, noise, noise * s.noiseCoef);
+            if constexpr (kRamp)
+            {
+                const I8 ramp = attack < 1.0f;
+                attack = pick(ramp, minimum(attack + s.attackStep, splat(1.0f)), attack);
+                amp = pick(ramp, amp, amp * s.ampCoef);
+                noise = pick(ramp, noise, noise * s.noiseCoef);
+                a.attack[j] = attack;
+            }
+            else
+            {
+                amp *= s.ampCoef;
+                noise *= s.noiseCoef;
+            }
             pitch *= s.pitchCoef;
             filter *= s.filterCoef;
             click *= s.clickCoef;
             time += s.invSampleRate;
             choke = pick(s.choked, choke * s.chokeCoef, choke);
 
-            a.attack[j] = attack;
             a.amp[j] = amp;
             a.noiseLevel[j] = noise;
             a.click[j] = click;
@@ -374,13 +389,13 @@ LANES_INLINE void renderBody(State& s, const Arrays& a, float* signal, int n)
             const F8 m = (1.0f - s.mix) * a.o1[j] + s.mix * a.o2[j];
             const F8 mixed = m + s.ring * (1.4f * a.o1[j] * a.o2[j] - m);
             const F8 tone = pick(s.toneOn, s.oscLevel * a.amp[j] * mixed, splat(0.0f));
-            a.x[j] = (tone + a.noise[j]) * a.attack[j];
+            a.x[j] = kRamp ? (tone + a.noise[j]) * a.attack[j] : tone + a.noise[j];
         }
     }
     else
     {
         for (int j = 0; j < n; ++j)
-            a.x[j] = (0.0f + a.noise[j]) * a.attack[j];
+            a.x[j] = kRamp ? (0.0f + a.noise[j]) * a.attack[j] : 0.0f + a.noise[j];
     }
 
     // Filter coefficients, computed only on the lanes whose cutoff moves, as the voice caches them.
@@ -439,7 +454,7 @@ LANES_INLINE void renderBody(State& s, const Arrays& a, float* signal, int n)
             const I8 toneAlive = s.toneOn & (a.amp[j] > kSilence);
             const I8 noiseAlive = s.noiseOn & (a.noiseLevel[j] > kSilence);
             const I8 clickAlive = s.clickOn & (a.click[j] > kSilence);
-            const I8 ends = ~(a.attack[j] < 1.0f)
+            const I8 ends = (kRamp ? ~(a.attack[j] < 1.0f) : splat(-1))
                           & ((~toneAlive & ~noiseAlive & ~clickAlive & quiet) | (a.choke[j] < kSilence)
                              | (a.times[j] > kMaxVoiceTime));
             length = pick(ends & ~ended, splat(j + 1), length);
@@ -506,7 +521,10 @@ void renderBaseline(State& s, const Arrays& a, float* out, int n)
 {
     State state = s;
     const Arrays arrays = a;
-    renderBody(state, arrays, out, n);
+    if (any(~(state.attackLevel == 1.0f)))
+        renderBody<true>(state, arrays, out, n);
+    else
+        renderBody<false>(state, arrays, out, n);
     keepRunningState(s, state);
 }
 
@@ -517,7 +535,10 @@ __attribute__((target("avx2"))) void renderAvx2(State& s, const Arrays& a, float
 {
     State state = s;
     const Arrays arrays = a;
-    renderBody(state, arrays, out, n);
+    if (any(~(state.attackLevel == 1.0f)))
+        renderBody<true>(state, arrays, out, n);
+    else
+        renderBody<false>(state, arrays, out, n);
     keepRunningState(s, state);
 }
 #endif
