@@ -345,36 +345,33 @@ LANES_INLINE void renderBody(State& s, const Arrays& a, float* signal, int n)
         a.pitchFactor[j] = limitLanes(s.pitch * a.pitchFactor[j], 1.0f, s.nyquistLimit);
         retuned |= a.pitchFactor[j] != s.frequencyKey;
     }
-    // The increments are a function of the frequency alone: where no lane's moved, they stand.
-    for (int j = 0; j < n; ++j)
+    // The increments are a function of the frequency alone: where no lane's moved, they stand. The
+    // phases step in the same loop, so that their chains overlap the divisions.
     {
-        if (any(retuned))
-        {
-            const F8 f1 = a.pitchFactor[j];
-            a.dt1[j] = f1 / s.sampleRate;
-            a.dt2[j] = limitLanes(s.detuneRatio * f1, 1.0f, s.nyquistLimit) / s.sampleRate;
-        }
-        else
-        {
-            a.dt1[j] = s.phaseIncrement1;
-            a.dt2[j] = s.phaseIncrement2;
-        }
-    }
-    s.frequency1 = a.pitchFactor[n - 1];
-    s.phaseIncrement1 = a.dt1[n - 1];
-    s.phaseIncrement2 = a.dt2[n - 1];
-    {
+        const bool anyRetuned = any(retuned);
         F8 phase1 = s.phase1, phase2 = s.phase2;
         for (int j = 0; j < n; ++j)
         {
+            F8 dt1 = s.phaseIncrement1, dt2 = s.phaseIncrement2;
+            if (anyRetuned)
+            {
+                const F8 f1 = a.pitchFactor[j];
+                dt1 = f1 / s.sampleRate;
+                dt2 = limitLanes(s.detuneRatio * f1, 1.0f, s.nyquistLimit) / s.sampleRate;
+            }
+            a.dt1[j] = dt1;
+            a.dt2[j] = dt2;
             a.phase1At[j] = phase1;
             a.phase2At[j] = phase2;
-            phase1 = wrap(phase1 + a.dt1[j]);
-            phase2 = wrap(phase2 + a.dt2[j]);
+            phase1 = wrap(phase1 + dt1);
+            phase2 = wrap(phase2 + dt2);
         }
         s.phase1 = phase1;
         s.phase2 = phase2;
     }
+    s.frequency1 = a.pitchFactor[n - 1];
+    s.phaseIncrement1 = a.dt1[n - 1];
+    s.phaseIncrement2 = a.dt2[n - 1];
 
     // Tone and noise into the filter's input.
     if (any(s.toneOn))
