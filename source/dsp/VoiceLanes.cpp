@@ -514,7 +514,7 @@ void keepRunningState(State& to, const State& from)
 
 // The body works on copies that nothing else can reach, so that the compiler keeps the state in
 // registers across the stores into the arrays.
-void renderBaseline(State& s, const Arrays& a, float* out, int n)
+LANES_INLINE void renderChunk(State& s, const Arrays& a, float* out, int n)
 {
     State state = s;
     const Arrays arrays = a;
@@ -525,20 +525,17 @@ void renderBaseline(State& s, const Arrays& a, float* out, int n)
     keepRunningState(s, state);
 }
 
+void renderBaseline(State& s, const Arrays& a, float* out, int n) { renderChunk(s, a, out, n); }
+
 #if TUMBALO_AVX2_PATH
 // The same body compiled for AVX2: its callees are inlined into it or stay baseline code, so no
 // AVX2 instruction reaches code that runs on a processor without it.
 __attribute__((target("avx2"))) void renderAvx2(State& s, const Arrays& a, float* out, int n)
 {
-    State state = s;
-    const Arrays arrays = a;
-    if (any(~(state.attackLevel == 1.0f)))
-        renderBody<true>(state, arrays, out, n);
-    else
-        renderBody<false>(state, arrays, out, n);
-    keepRunningState(s, state);
+    renderChunk(s, a, out, n);
 }
 #endif
+
 // One lane's signal, panned, into the outputs, and unpanned into the room's send.
 LANES_INLINE void addBody(const float* signal, const float* gains, float* left, float* right, float* room, int n)
 {
