@@ -86,6 +86,10 @@ int workKind(const Voice& voice)
     const bool metal = p.noise > 0.0f && p.noiseType == NoiseType::metal;
     return (metal ? 256 : 0) | (static_cast<int>(p.wave1) & 15) << 4 | (static_cast<int>(p.wave2) & 15);
 }
+
+// How many of `live` voices go into group g of `groups`: as even as can be, so that none runs a
+// nearly empty vector.
+int groupSize(int live, int groups, int g) { return live / groups + (g < live % groups ? 1 : 0); }
 } // namespace
 
 // Chunk by chunk, the voices still sounding in groups of up to eight, then each voice's output
@@ -124,7 +128,7 @@ void Engine::renderInLanes(Voice* const* sounding, int count, const PadOutputs& 
         }
         for (int g = 0, first = 0; g < groups; ++g)
         {
-            const int size = live / groups + (g < live % groups ? 1 : 0);
+            const int size = groupSize(live, groups, g);
             lanes.render(grouped + first, size, n, g);
             first += size;
         }
@@ -137,9 +141,9 @@ void Engine::renderInLanes(Voice* const* sounding, int count, const PadOutputs& 
     lanes.release();
 }
 
-// Sorted by the work they do, stably (pool order within a kind), then cut into groups as even as
-// can be, so that none runs a nearly empty vector: grouped[] holds the voices group after group;
-// voice i of inOrder went to group groupOf[i], lane slotOf[i]. Returns the number of groups.
+// Sorted by the work they do, stably (pool order within a kind), then cut into groups of groupSize:
+// grouped[] holds the voices group after group; voice i of inOrder went to group groupOf[i], lane
+// slotOf[i]. Returns the number of groups.
 int Engine::group(Voice* const* inOrder, int live, Voice** grouped, int* slotOf, int* groupOf)
 {
     constexpr int kLanes = VoiceLanes::kLanes;
@@ -154,7 +158,7 @@ int Engine::group(Voice* const* inOrder, int live, Voice** grouped, int* slotOf,
     }
     const int groups = (live + kLanes - 1) / kLanes;
     for (int g = 0, slot = 0; g < groups; ++g)
-        for (int lane = 0, size = live / groups + (g < live % groups ? 1 : 0); lane < size; ++lane, ++slot)
+        for (int lane = 0, size = groupSize(live, groups, g); lane < size; ++lane, ++slot)
         {
             grouped[slot] = inOrder[voiceAt[slot]];
             groupOf[voiceAt[slot]] = g;

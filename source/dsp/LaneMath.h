@@ -122,6 +122,8 @@ LANES_INLINE F8 blepLanes(F8 t, F8 dt)
     return pick(after, afterEdge(d), pick(t > 1.0f - dt, beforeEdge(d), splat(0.0f)));
 }
 
+LANES_INLINE F8 squareLevel(F8 p) { return pick(p < 0.5f, splat(1.0f), splat(-1.0f)); }
+
 LANES_INLINE F8 squareLanes(F8 p, F8 dt)
 {
     // The falling edge at 0.5: frac(p + 0.5), except one half-ulp below the edge, where p + 0.5
@@ -132,8 +134,7 @@ LANES_INLINE F8 squareLanes(F8 p, F8 dt)
     const F8 d = pick(justBefore, p - 0.5f, pick(after, t, t - 1.0f)) / dt;
     const F8 edge = pick(after, afterEdge(d), pick(t > 1.0f - dt, beforeEdge(d), splat(0.0f)));
     const F8 fallingEdge = pick(justBefore, pick(d > -1.0f, beforeEdge(d), splat(0.0f)), edge);
-    const F8 level = pick(p < 0.5f, splat(1.0f), splat(-1.0f));
-    return level + blepLanes(p, dt) - fallingEdge;
+    return squareLevel(p) + blepLanes(p, dt) - fallingEdge;
 }
 
 // The lanes clear of both edges, with a margin: there the corrections are exactly 0 (as where
@@ -145,8 +146,6 @@ LANES_INLINE I8 clearOfEdges(F8 p, F8 dt)
     const F8 clearance = dt + 0x1p-20f;
     return absolute(absolute(p - 0.5f) - 0.25f) < 0.25f - clearance;
 }
-
-LANES_INLINE F8 squareLevel(F8 p) { return pick(p < 0.5f, splat(1.0f), splat(-1.0f)); }
 
 // squareLanes on the lanes in `lanes`: where all of them are clear of both edges, the corrections
 // are skipped, saving their divisions.

@@ -604,10 +604,7 @@ void VoiceLanes::render(Voice* const* voices, int count, int n, int group) noexc
         // group must then forget it, or its older copy would later overwrite the voice.
         for (int g = 0; g < kGroups; ++g)
             if (g == group || std::any_of(voices, voices + count, [&](const Voice* v) { return holds(g, v); }))
-            {
                 writeBack(g);
-                heldCount[g] = 0;
-            }
         gather(voices, count, group);
     }
 
@@ -637,10 +634,7 @@ void VoiceLanes::render(Voice* const* voices, int count, int n, int group) noexc
 void VoiceLanes::release() noexcept
 {
     for (int g = 0; g < kGroups; ++g)
-    {
         writeBack(g);
-        heldCount[g] = 0;
-    }
 }
 
 // The voices' values into the group's lanes. Unused lanes repeat the first voice, so every lane
@@ -741,7 +735,7 @@ void VoiceLanes::gather(Voice* const* voices, int count, int group) noexcept
     heldCount[group] = count;
 }
 
-// The running state of the group's voices back into them.
+// The running state of the group's voices back into them; the group then holds none.
 void VoiceLanes::writeBack(int group) noexcept
 {
     const State& s = stateOf(group);
@@ -774,5 +768,6 @@ void VoiceLanes::writeBack(int group) noexcept
         v.svfA2 = s.svfA2[l];
         v.svfA3 = s.svfA3[l];
     }
+    heldCount[group] = 0;
 }
 } // namespace drum

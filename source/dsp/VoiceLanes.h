@@ -45,7 +45,7 @@ private:
 
     State& stateOf(int group) noexcept;
     void gather(Voice* const* voices, int count, int group) noexcept;
-    void writeBack(int group) noexcept;
+    void writeBack(int group) noexcept; // and forgets the voices
 
     alignas(32) unsigned char states[kGroups][kStateBytes]; // each group's State
     Voice* held[kGroups][kLanes] = {};                      // the voices whose state each group keeps
