@@ -87,24 +87,39 @@ int workKind(const Voice& voice)
     return (metal ? 256 : 0) | (static_cast<int>(p.wave1) & 15) << 4 | (static_cast<int>(p.wave2) & 15);
 }
 
-// How many of `live` voices go into group g of `groups`: as even as can be, so that none runs a
-// nearly empty vector.
-int groupSize(int live, int groups, int g) { return live / groups + (g < live % groups ? 1 : 0); }
+// How many of `live` voices go into each group; returns the number of groups. In vectors of eight,
+// as even as can be, so that none runs a nearly empty vector. Where groups take sixteen, full ones
+// and the rest in one more, which runs in vectors of eight if eight hold it: 24 voices are 16 and 8.
+int groupSizes(int live, int (&sizes)[VoiceLanes::kGroups])
+{
+    const int widest = VoiceLanes::width();
+    int groups = 0;
+    if (widest == VoiceLanes::kMinLanes)
+    {
+        groups = (live + widest - 1) / widest;
+        for (int g = 0; g < groups; ++g)
+            sizes[g] = live / groups + (g < live % groups ? 1 : 0);
+        return groups;
+    }
+    for (; live > widest; live -= widest)
+        sizes[groups++] = widest;
+    sizes[groups++] = live;
+    return groups;
+}
 } // namespace
 
-// Chunk by chunk, the voices still sounding in groups of up to eight, then each voice's output
+// Chunk by chunk, the voices still sounding in groups (see groupSizes), then each voice's output
 // added in pool order: every buffer sample receives the voices in the same order as from the
 // voices rendered one after another. While the same voices sound, the groups stay as they are and
 // keep their voices' state in their lanes until the block is done.
 void Engine::renderInLanes(Voice* const* sounding, int count, const PadOutputs& outputs, int numSamples)
 {
-    constexpr int kLanes = VoiceLanes::kLanes;
-    static_assert(VoiceLanes::kGroups * kLanes >= kNumVoices, "every voice needs a lane");
+    static_assert(VoiceLanes::kGroups * VoiceLanes::kMinLanes >= kNumVoices, "every voice needs a lane");
     Voice* inOrder[kNumVoices];
     Voice* grouped[kNumVoices];
     int slotOf[kNumVoices];
     int groupOf[kNumVoices];
-    int groups = 0, live = -1;
+    int groups = 0, live = -1, sizes[VoiceLanes::kGroups] = {};
     for (int done = 0; done < numSamples; done += VoiceLanes::kChunk)
     {
         const int n = std::min(VoiceLanes::kChunk, numSamples - done);
@@ -124,13 +139,12 @@ void Engine::renderInLanes(Voice* const* sounding, int count, const PadOutputs& 
         if (stillLive != live)
         {
             live = stillLive;
-            groups = group(inOrder, live, grouped, slotOf, groupOf);
+            groups = group(inOrder, live, grouped, slotOf, groupOf, sizes);
         }
         for (int g = 0, first = 0; g < groups; ++g)
         {
-            const int size = groupSize(live, groups, g);
-            lanes.render(grouped + first, size, n, g);
-            first += size;
+            lanes.render(grouped + first, sizes[g], n, g);
+            first += sizes[g];
         }
         for (int i = 0; i < live; ++i)
         {
@@ -141,12 +155,12 @@ void Engine::renderInLanes(Voice* const* sounding, int count, const PadOutputs& 
     lanes.release();
 }
 
-// Sorted by the work they do, stably (pool order within a kind), then cut into groups of groupSize:
-// grouped[] holds the voices group after group; voice i of inOrder went to group groupOf[i], lane
-// slotOf[i]. Returns the number of groups.
-int Engine::group(Voice* const* inOrder, int live, Voice** grouped, int* slotOf, int* groupOf)
+// Sorted by the work they do, stably (pool order within a kind), then cut into groups of the sizes
+// groupSizes gives: grouped[] holds the voices group after group; voice i of inOrder went to group
+// groupOf[i], lane slotOf[i]. Returns the number of groups.
+int Engine::group(Voice* const* inOrder, int live, Voice** grouped, int* slotOf, int* groupOf,
+                  int (&sizes)[VoiceLanes::kGroups])
 {
-    constexpr int kLanes = VoiceLanes::kLanes;
     int kind[kNumVoices], voiceAt[kNumVoices];
     for (int i = 0; i < live; ++i)
     {
@@ -156,9 +170,9 @@ int Engine::group(Voice* const* inOrder, int live, Voice** grouped, int* slotOf,
             voiceAt[slot] = voiceAt[slot - 1];
         voiceAt[slot] = i;
     }
-    const int groups = (live + kLanes - 1) / kLanes;
+    const int groups = groupSizes(live, sizes);
     for (int g = 0, slot = 0; g < groups; ++g)
-        for (int lane = 0, size = groupSize(live, groups, g); lane < size; ++lane, ++slot)
+        for (int lane = 0; lane < sizes[g]; ++lane, ++slot)
         {
             grouped[slot] = inOrder[voiceAt[slot]];
             groupOf[voiceAt[slot]] = g;

@@ -64,7 +64,8 @@ public:
 private:
     Voice& chooseVoice();
     void renderInLanes(Voice* const* sounding, int count, const PadOutputs& outputs, int numSamples);
-    static int group(Voice* const* inOrder, int live, Voice** grouped, int* slotOf, int* groupOf);
+    static int group(Voice* const* inOrder, int live, Voice** grouped, int* slotOf, int* groupOf,
+                     int (&sizes)[VoiceLanes::kGroups]);
 
     VoiceLanes lanes;
 };

@@ -17,28 +17,116 @@ namespace drum::lanemath
 using F8 = float __attribute__((vector_size(32), may_alias));
 using I8 = std::int32_t __attribute__((vector_size(32), may_alias));
 using U8 = std::uint32_t __attribute__((vector_size(32), may_alias));
+using F16 = float __attribute__((vector_size(64), may_alias));
+using I16 = std::int32_t __attribute__((vector_size(64), may_alias));
+using U16 = std::uint32_t __attribute__((vector_size(64), may_alias));
 constexpr int kLanes = 8;
 static_assert(sizeof(F8) == kLanes * sizeof(float));
 
+// The vectors of W lanes: floats, the masks their comparisons give, and unsigned integers. Every
+// function below works on either width; F8 is the default where nothing else names the width.
+template <int W>
+struct Lanes;
+template <>
+struct Lanes<8>
+{
+    using F = F8;
+    using I = I8;
+    using U = U8;
+};
+template <>
+struct Lanes<16>
+{
+    using F = F16;
+    using I = I16;
+    using U = U16;
+};
+template <typename V>
+constexpr int widthOf = static_cast<int>(sizeof(V) / sizeof(float));
+template <typename V>
+using FloatsOf = typename Lanes<widthOf<V>>::F;
+template <typename V>
+using MaskOf = typename Lanes<widthOf<V>>::I;
+
 #define LANES_INLINE [[gnu::always_inline]] inline
 
-LANES_INLINE F8 splat(float v) { return F8 { v, v, v, v, v, v, v, v }; }
-LANES_INLINE I8 splat(std::int32_t v) { return I8 { v, v, v, v, v, v, v, v }; }
-LANES_INLINE F8 pick(I8 mask, F8 a, F8 b) { return mask ? a : b; }
-LANES_INLINE I8 pick(I8 mask, I8 a, I8 b) { return mask ? a : b; }
-LANES_INLINE U8 pick(I8 mask, U8 a, U8 b) { return mask ? a : b; }
+// v in every lane: v - 0 is v itself, -0 and NaN included.
+template <typename V = F8>
+LANES_INLINE V splat(float v)
+{
+    return v - V {};
+}
+template <typename V = I8>
+LANES_INLINE V splat(std::int32_t v)
+{
+    return v + V {};
+}
+template <typename M, typename V>
+LANES_INLINE V pick(M mask, V a, V b)
+{
+    if constexpr (widthOf<V> == 8)
+        return mask ? a : b;
+    else // GCC 12 splits a select of sixteen lanes into single ones; the same bits, and one instruction
+        return (V) (((M) a & mask) | ((M) b & ~mask));
+}
+// The mask m itself, as something other than a comparison. Where two comparisons' masks of
+// sixteen lanes combine in a template built for no particular processor, GCC 12 splits the
+// combination into single lanes once it is inlined into code built for AVX-512; an empty asm on
+// one of them keeps each in one instruction. Eight lanes need no such help.
+template <typename M>
+LANES_INLINE M opaque(M m)
+{
+    if constexpr (widthOf<M> == 16)
+        __asm__("" : "+v"(m));
+    return m;
+}
+
 LANES_INLINE bool any(I8 mask)
 {
     using Q4 = std::uint64_t __attribute__((vector_size(32)));
     const Q4 halves = (Q4) mask | __builtin_shufflevector((Q4) mask, (Q4) mask, 2, 3, 0, 1);
     return (halves[0] | halves[1]) != 0;
 }
-LANES_INLINE F8 absolute(F8 x) { return (F8) ((I8) x & 0x7fffffff); }
-LANES_INLINE F8 minimum(F8 a, F8 b) { return pick(b < a, b, a); } // std::min(a, b)
-LANES_INLINE F8 wrap(F8 x) { return pick(x >= 1.0f, x - 1.0f, x); }
-LANES_INLINE F8 limitLanes(F8 hz, float low, F8 nyquistLimit)
+LANES_INLINE bool any(I16 mask)
 {
-    return pick(hz < low, splat(low), minimum(hz, nyquistLimit));
+    return any((I8) __builtin_shufflevector(mask, mask, 0, 1, 2, 3, 4, 5, 6, 7)
+               | (I8) __builtin_shufflevector(mask, mask, 8, 9, 10, 11, 12, 13, 14, 15));
+}
+template <typename F>
+LANES_INLINE F absolute(F x)
+{
+    return (F) ((MaskOf<F>) x & 0x7fffffff);
+}
+template <typename F>
+LANES_INLINE F minimum(F a, F b) // std::min(a, b)
+{
+    return pick(b < a, b, a);
+}
+template <typename F>
+LANES_INLINE F wrap(F x)
+{
+    return pick(x >= 1.0f, x - 1.0f, x);
+}
+template <typename F>
+LANES_INLINE F limitLanes(F hz, float low, F nyquistLimit)
+{
+    return pick(hz < low, splat<F>(low), minimum(hz, nyquistLimit));
+}
+
+// Lanes 8h to 8h + 7 of v (h = 0 for eight lanes), and a vector from its halves of eight.
+LANES_INLINE F8 half(F8 v, int) { return v; }
+LANES_INLINE F8 half(F16 v, int h)
+{
+    return h == 0 ? (F8) __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7)
+                  : (F8) __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+template <typename F>
+LANES_INLINE F joined(const F8* halves)
+{
+    if constexpr (widthOf<F> == 8)
+        return halves[0];
+    else
+        return (F) __builtin_shufflevector(halves[0], halves[1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
 }
 
 // Eight floats from and to an array of floats, which need not be aligned.
@@ -52,8 +140,8 @@ LANES_INLINE void store(float* to, F8 v) { __builtin_memcpy(to, &v, sizeof v); }
 
 // f(j) for j = 0, 8, 16, ... on each whole group of eight of n elements, then scalar(j) for each
 // of the rest.
-template <typename Lanes, typename Scalar>
-LANES_INLINE void eightAtATime(int n, Lanes f, Scalar scalar)
+template <typename Group, typename Scalar>
+LANES_INLINE void eightAtATime(int n, Group f, Scalar scalar)
 {
     int j = 0;
     for (; j + kLanes <= n; j += kLanes)
@@ -63,20 +151,25 @@ LANES_INLINE void eightAtATime(int n, Lanes f, Scalar scalar)
 }
 
 // drum::frac per lane: the integer conversion where it is exact, the library for the rest.
-LANES_INLINE F8 fracLanes(F8 x)
+template <typename F>
+LANES_INLINE F fracLanes(F x)
 {
-    F8 whole = __builtin_convertvector(__builtin_convertvector(x, I8), F8);
+    F whole = __builtin_convertvector(__builtin_convertvector(x, MaskOf<F>), F);
     whole = pick(whole > x, whole - 1.0f, whole);
-    F8 result = x - whole;
-    const I8 large = ~(absolute(x) < 8388608.0f);
+    F result = x - whole;
+    const MaskOf<F> large = ~(absolute(x) < 8388608.0f);
     if (any(large))
-        for (int l = 0; l < kLanes; ++l)
+        for (int l = 0; l < widthOf<F>; ++l)
             if (large[l] != 0)
                 result[l] = frac(x[l]);
     return result;
 }
 
-LANES_INLINE F8 toRandom(U8 x) { return __builtin_convertvector((I8) x, F8) * 0x1p-31f; }
+template <typename U>
+LANES_INLINE FloatsOf<U> toRandom(U x)
+{
+    return __builtin_convertvector((MaskOf<U>) x, FloatsOf<U>) * 0x1p-31f;
+}
 
 // rows[m][l] becomes rows[l][m]: eight vectors of eight, transposed in registers.
 LANES_INLINE void transpose(F8 (&r)[kLanes])
@@ -112,28 +205,42 @@ LANES_INLINE void transpose(F8 (&r)[kLanes])
 // same division of the same operands, so the same value, for two divisions in place of five.
 
 // The correction's two polynomials in the distance d from the edge, in samples.
-LANES_INLINE F8 afterEdge(F8 a) { return 2.0f * a - a * a - 1.0f; }
-LANES_INLINE F8 beforeEdge(F8 b) { return b * b + 2.0f * b + 1.0f; }
-
-LANES_INLINE F8 blepLanes(F8 t, F8 dt)
+template <typename F>
+LANES_INLINE F afterEdge(F a)
 {
-    const I8 after = t < dt;
-    const F8 d = pick(after, t, t - 1.0f) / dt; // t / dt where after the edge, else (t - 1) / dt
-    return pick(after, afterEdge(d), pick(t > 1.0f - dt, beforeEdge(d), splat(0.0f)));
+    return 2.0f * a - a * a - 1.0f;
+}
+template <typename F>
+LANES_INLINE F beforeEdge(F b)
+{
+    return b * b + 2.0f * b + 1.0f;
 }
 
-LANES_INLINE F8 squareLevel(F8 p) { return pick(p < 0.5f, splat(1.0f), splat(-1.0f)); }
+template <typename F>
+LANES_INLINE F blepLanes(F t, F dt)
+{
+    const MaskOf<F> after = t < dt;
+    const F d = pick(after, t, t - 1.0f) / dt; // t / dt where after the edge, else (t - 1) / dt
+    return pick(after, afterEdge(d), pick(t > 1.0f - dt, beforeEdge(d), splat<F>(0.0f)));
+}
 
-LANES_INLINE F8 squareLanes(F8 p, F8 dt)
+template <typename F>
+LANES_INLINE F squareLevel(F p)
+{
+    return pick(p < 0.5f, splat<F>(1.0f), splat<F>(-1.0f));
+}
+
+template <typename F>
+LANES_INLINE F squareLanes(F p, F dt)
 {
     // The falling edge at 0.5: frac(p + 0.5), except one half-ulp below the edge, where p + 0.5
     // rounds to 1 and the distance is (p - 0.5) / dt.
-    const F8 t = wrap(p + 0.5f);
-    const I8 justBefore = (t == 0.0f) & (p < 0.5f);
-    const I8 after = t < dt;
-    const F8 d = pick(justBefore, p - 0.5f, pick(after, t, t - 1.0f)) / dt;
-    const F8 edge = pick(after, afterEdge(d), pick(t > 1.0f - dt, beforeEdge(d), splat(0.0f)));
-    const F8 fallingEdge = pick(justBefore, pick(d > -1.0f, beforeEdge(d), splat(0.0f)), edge);
+    const F t = wrap(p + 0.5f);
+    const MaskOf<F> justBefore = opaque<MaskOf<F>>(t == 0.0f) & (p < 0.5f);
+    const MaskOf<F> after = t < dt;
+    const F d = pick(justBefore, p - 0.5f, pick(after, t, t - 1.0f)) / dt;
+    const F edge = pick(after, afterEdge(d), pick(t > 1.0f - dt, beforeEdge(d), splat<F>(0.0f)));
+    const F fallingEdge = pick(justBefore, pick(d > -1.0f, beforeEdge(d), splat<F>(0.0f)), edge);
     return squareLevel(p) + blepLanes(p, dt) - fallingEdge;
 }
 
@@ -141,15 +248,17 @@ LANES_INLINE F8 squareLanes(F8 p, F8 dt)
 // bandLimitedSquare skips them), and the square is its plain level. |p - 0.5| is the distance from
 // the falling edge, 0.5 less the distance from the rising one; folded about 0.25 it needs one
 // comparison. Each step rounds by far less than the margin.
-LANES_INLINE I8 clearOfEdges(F8 p, F8 dt)
+template <typename F>
+LANES_INLINE MaskOf<F> clearOfEdges(F p, F dt)
 {
-    const F8 clearance = dt + 0x1p-20f;
+    const F clearance = dt + 0x1p-20f;
     return absolute(absolute(p - 0.5f) - 0.25f) < 0.25f - clearance;
 }
 
 // squareLanes on the lanes in `lanes`: where all of them are clear of both edges, the corrections
 // are skipped, saving their divisions.
-LANES_INLINE F8 squareLanes(F8 p, F8 dt, I8 lanes)
+template <typename F>
+LANES_INLINE F squareLanes(F p, F dt, MaskOf<F> lanes)
 {
     if (!any(lanes & ~clearOfEdges(p, dt)))
         return squareLevel(p);
@@ -160,7 +269,8 @@ LANES_INLINE F8 squareLanes(F8 p, F8 dt, I8 lanes)
 // the samples where some lane in `lanes` is near an edge, then the corrected form on those alone.
 // Which samples those are follows no pattern a branch predictor could learn, so no branch waits on
 // them.
-LANES_INLINE void squareLanes(const F8* p, const F8* dt, I8 lanes, F8* out, int n)
+template <typename F>
+LANES_INLINE void squareLanes(const F* p, const F* dt, MaskOf<F> lanes, F* out, int n)
 {
     std::uint64_t near = 0;
     for (int j = 0; j < n; ++j)
@@ -175,11 +285,16 @@ LANES_INLINE void squareLanes(const F8* p, const F8* dt, I8 lanes, F8* out, int 
     }
 }
 
-LANES_INLINE F8 triangleLanes(F8 p) { return 1.0f - 4.0f * absolute(wrap(p + 0.25f) - 0.5f); }
-
-LANES_INLINE F8 sawLanes(F8 p, F8 dt)
+template <typename F>
+LANES_INLINE F triangleLanes(F p)
 {
-    const F8 t = wrap(p + 0.5f);
+    return 1.0f - 4.0f * absolute(wrap(p + 0.25f) - 0.5f);
+}
+
+template <typename F>
+LANES_INLINE F sawLanes(F p, F dt)
+{
+    const F t = wrap(p + 0.5f);
     return (2.0f * t - 1.0f) - blepLanes(t, dt);
 }
 } // namespace drum::lanemath

@@ -33,6 +33,16 @@ bool scalarRequested() noexcept
     return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
+bool processorHasAvx512() noexcept
+{
+#if TUMBALO_AVX2_PATH
+    return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0
+        && __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512dq") != 0;
+#else
+    return false;
+#endif
+}
+
 Path bestPath() noexcept
 {
     if (!processorHasTheVectorPath() || scalarRequested())
@@ -40,7 +50,7 @@ Path bestPath() noexcept
 #if TUMBALO_AVX2_PATH
     avx2::prepare();
 #endif
-    return Path::avx2;
+    return processorHasAvx512() ? Path::avx512 : Path::avx2;
 }
 
 std::atomic<Path> chosen { bestPath() };
@@ -48,11 +58,19 @@ std::atomic<Path> chosen { bestPath() };
 
 Path activePath() noexcept { return chosen.load(std::memory_order_relaxed); }
 
-void forceScalar(bool scalar) noexcept { chosen.store(scalar ? Path::scalar : bestPath(), std::memory_order_relaxed); }
+void forceScalar(bool scalar) noexcept { forcePath(scalar ? Path::scalar : bestPath()); }
+
+Path forcePath(Path path) noexcept
+{
+    const Path best = bestPath();
+    const Path used = path <= best ? path : best;
+    chosen.store(used, std::memory_order_relaxed);
+    return used;
+}
 
 #if TUMBALO_AVX2_PATH
 #define TUMBALO_DISPATCH(kernel, ...)                                                                                  \
-    if (activePath() == Path::avx2)                                                                                    \
+    if (activePath() != Path::scalar)                                                                                  \
         return avx2::kernel(__VA_ARGS__);
 #else
 #define TUMBALO_DISPATCH(kernel, ...)

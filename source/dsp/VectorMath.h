@@ -9,16 +9,22 @@ namespace drum::vecmath
 enum class Path
 {
     scalar,
-    avx2
+    avx2,  // the kernels in AVX2, voices eight to a vector
+    avx512 // the same kernels, voices sixteen to a vector of AVX-512
 };
 
-// The path in use: AVX2 where the processor has it (with FMA), unless forced off. Chosen once, at start-up;
-// the environment variable TUMBALO_SCALAR=1 forces the scalar path for a whole run.
+// The path in use: the best the processor has (AVX2 needs FMA beside it; AVX-512 its F, VL, BW and
+// DQ parts), unless forced lower. Chosen once, at start-up; the environment variable
+// TUMBALO_SCALAR=1 forces the scalar path for a whole run.
 Path activePath() noexcept;
 
 // Forces the scalar path (true) or returns to the best one the processor has (false). Not while
 // audio renders: for tests, benchmarks and start-up.
 void forceScalar(bool scalar) noexcept;
+
+// Uses `path`, or the best the processor has where it lacks that one; returns the path now in use.
+// Not while audio renders.
+Path forcePath(Path path) noexcept;
 
 // out[i] = f(in[i]) for i < n. `in` and `out` may be the same array.
 void exp2(const float* in, float* out, int n) noexcept;

@@ -1,5 +1,5 @@
 // Voices side by side in the lanes of a vector. Each step is the voice's block render (VoiceBlock.cpp)
-// written for eight voices at once: the same operations in the same order per lane, with masks in
+// written for eight or sixteen voices at once: the same operations in the same order per lane, with masks in
 // place of the per-voice branches (a lane whose section is off takes the value the branch would
 // give). The library functions run through drum::vecmath over the lanes of a chunk that need them.
 #include "dsp/VoiceLanes.h"
@@ -22,519 +22,580 @@ namespace
 using namespace voicerules;
 using namespace lanemath;
 
-static_assert(VoiceLanes::kLanes == kLanes);
 static_assert(VoiceLanes::kChunk <= 64, "the squares note their samples near an edge in 64 bits");
-
 } // namespace
 
-// Every value a lane needs: the voice's fixed values and its running state, as vectors.
-struct VoiceLanes::State
+// Every value a lane needs: the voice's fixed values and its running state, as vectors of W lanes.
+template <int W>
+struct LaneState
 {
-    F8 attackStep, ampCoef, noiseCoef, pitchCoef, filterCoef, clickCoef, chokeCoef, invSampleRate;
-    F8 sampleRate, nyquistLimit, pitch, detuneRatio, pitchDepth, cutoffDepth, cutoff;
-    F8 oscLevel, mix, ring, fmDepth, noise, colourCoef, crackleChance, metalHighpassCoef, metalIncrements[6];
-    F8 click, damping, bandGain, driveGain, driveNorm, gain;
-    I8 choked, toneOn, secondHeard, noiseOn, clickOn, fmOn, driveOn, colourLow, whiteOrClap, clap, crackle, metal;
-    I8 wave1, wave2, filterType;
+    using F = typename Lanes<W>::F;
+    using I = typename Lanes<W>::I;
+    using U = typename Lanes<W>::U;
+    F attackStep, ampCoef, noiseCoef, pitchCoef, filterCoef, clickCoef, chokeCoef, invSampleRate;
+    F sampleRate, nyquistLimit, pitch, detuneRatio, pitchDepth, cutoffDepth, cutoff;
+    F oscLevel, mix, ring, fmDepth, noise, colourCoef, crackleChance, metalHighpassCoef, metalIncrements[6];
+    F click, damping, bandGain, driveGain, driveNorm, gain;
+    I used, choked, toneOn, secondHeard, noiseOn, clickOn, fmOn, driveOn, colourLow, whiteOrClap, clap, crackle, metal;
+    I wave1, wave2, filterType;
 
     // The running state, from here to the end: all a render changes.
-    F8 attackLevel, ampEnv, noiseEnv, pitchEnv, filterEnv, clickEnv, chokeGain, time;
-    U8 rng;
-    F8 phase1, phase2, noiseLowpass, crackleLevel, metalPhases[6], metalLowpass, svfState1, svfState2;
-    F8 frequency1, frequencyKey, phaseIncrement1, phaseIncrement2, cutoffKey, svfA1, svfA2, svfA3;
-    I8 length; // samples up to and including the one each voice ends on (n where it goes on)
-    I8 ended;
+    F attackLevel, ampEnv, noiseEnv, pitchEnv, filterEnv, clickEnv, chokeGain, time;
+    U rng;
+    F phase1, phase2, noiseLowpass, crackleLevel, metalPhases[6], metalLowpass, svfState1, svfState2;
+    F frequency1, frequencyKey, phaseIncrement1, phaseIncrement2, cutoffKey, svfA1, svfA2, svfA3;
+    I length; // samples up to and including the one each voice ends on (n where it goes on)
+    I ended;
 };
 
 namespace
 {
-using State = VoiceLanes::State;
-
-// The chunk's arrays, each one value per sample and lane.
-struct Arrays
+// The body of a group's render for vectors of W lanes.
+template <int W>
+struct Body
 {
-    F8 *attack, *amp, *noiseLevel, *click, *choke, *times, *pitchExponent, *pitchFactor, *cutoffExponent, *cutoffFactor,
-        *noise, *clickDraw, *dt1, *dt2, *phase1At, *phase2At, *o1, *o2, *wave, *x, *a1, *a2, *a3, *band, *packedIn,
-        *packedDt, *packedOut;
-};
+    using F = typename Lanes<W>::F;
+    using I = typename Lanes<W>::I;
+    using U = typename Lanes<W>::U;
+    using State = LaneState<W>;
 
-float* flat(F8* lanes) { return reinterpret_cast<float*>(lanes); }
+    // The chunk's arrays, each one value per sample and lane.
+    struct Arrays
+    {
+        F *attack, *amp, *noiseLevel, *click, *choke, *times, *pitchExponent, *pitchFactor, *cutoffExponent,
+            *cutoffFactor, *noise, *clickDraw, *dt1, *dt2, *phase1At, *phase2At, *o1, *o2, *wave, *x, *a1, *a2, *a3,
+            *band, *packedIn, *packedDt, *packedOut;
+    };
 
-// The lanes in `which`, one after another, from lane-interleaved `from` into `to`; returns the
-// number of values packed. The library functions work value by value, so they give each lane the
-// same results packed as interleaved, and only the lanes that need one pay for it.
-// Where each lane in `which` begins when n values of each are packed; returns their number.
-LANES_INLINE int packedStarts(I8 which, int n, int (&start)[kLanes])
-{
-    int k = 0;
-    for (int l = 0; l < kLanes; ++l)
-    {
-        start[l] = k;
-        k += which[l] != 0 ? n : 0;
-    }
-    return k;
-}
+    static float* flat(F* lanes) { return reinterpret_cast<float*>(lanes); }
 
-LANES_INLINE int pack(I8 which, const F8* from, F8* to, int n)
-{
-    float* packed = flat(to);
-    int start[kLanes];
-    const int k = packedStarts(which, n, start);
-    // Eight samples at a time, transposed in registers, so that each lane's are consecutive.
-    int j = 0;
-    for (; j + kLanes <= n; j += kLanes)
+    // The lanes in `which`, one after another, from lane-interleaved `from` into `to`; returns the
+    // number of values packed. The library functions work value by value, so they give each lane the
+    // same results packed as interleaved, and only the lanes that need one pay for it.
+    // Where each lane in `which` begins when n values of each are packed; returns their number.
+    LANES_INLINE static int packedStarts(I which, int n, int (&start)[W])
     {
-        F8 rows[kLanes];
-        for (int m = 0; m < kLanes; ++m)
-            rows[m] = from[j + m];
-        transpose(rows);
-        for (int l = 0; l < kLanes; ++l)
-            if (which[l] != 0)
-                store(packed + start[l] + j, rows[l]);
-    }
-    for (; j < n; ++j)
-        for (int l = 0; l < kLanes; ++l)
-            if (which[l] != 0)
-                packed[start[l] + j] = from[j][l];
-    return k;
-}
-
-LANES_INLINE void unpack(I8 which, const F8* from, F8* to, int n)
-{
-    const float* packed = reinterpret_cast<const float*>(from);
-    int start[kLanes];
-    packedStarts(which, n, start);
-    int j = 0;
-    for (; j + kLanes <= n; j += kLanes)
-    {
-        F8 rows[kLanes];
-        for (int l = 0; l < kLanes; ++l)
-            rows[l] = which[l] != 0 ? load(packed + start[l] + j) : splat(0.0f);
-        transpose(rows);
-        for (int m = 0; m < kLanes; ++m)
-            to[j + m] = pick(which, rows[m], to[j + m]);
-    }
-    for (; j < n; ++j)
-        for (int l = 0; l < kLanes; ++l)
-            if (which[l] != 0)
-                to[j][l] = packed[start[l] + j];
-}
-
-// out = kernel(in) on the lanes in `which`; the other lanes of out keep their values. Where most
-// lanes need it, packing costs more than the few idle lanes, so it runs over them all.
-template <typename Kernel>
-LANES_INLINE void overLanes(I8 which, const F8* in, F8* out, const Arrays& a, int n, Kernel kernel)
-{
-    int lanes = 0;
-    for (int l = 0; l < kLanes; ++l)
-        lanes += which[l] != 0 ? 1 : 0;
-    if (4 * lanes >= 3 * kLanes)
-    {
-        kernel(flat(const_cast<F8*>(in)), flat(a.packedOut), n * kLanes);
-        for (int j = 0; j < n; ++j)
-            out[j] = pick(which, a.packedOut[j], out[j]);
-        return;
-    }
-    const int values = pack(which, in, a.packedIn, n);
-    kernel(flat(a.packedIn), flat(a.packedOut), values);
-    unpack(which, a.packedOut, out, n);
-}
-
-// The lanes in `used` whose wave is `wave`.
-LANES_INLINE I8 lanesOf(Wave wave, I8 waves, I8 used)
-{
-    return used & (waves == splat(static_cast<std::int32_t>(wave)));
-}
-
-// out = the lane's own wave on the lanes in `used`, 0 on the others. The sine runs through the
-// library's kernel for its lanes only; the other waves are plain arithmetic, computed in the lanes.
-LANES_INLINE void oscillatorLanes(I8 waves, I8 used, const F8* phase, const F8* dt, F8* out, const Arrays& a, int n)
-{
-    const I8 sine = lanesOf(Wave::sine, waves, used), triangle = lanesOf(Wave::triangle, waves, used),
-             saw = lanesOf(Wave::saw, waves, used), square = lanesOf(Wave::square, waves, used);
-    const bool anyTriangle = any(triangle), anySaw = any(saw), anySquare = any(square);
-    for (int j = 0; j < n; ++j)
-    {
-        F8 wave = splat(0.0f);
-        if (anyTriangle)
-            wave = pick(triangle, triangleLanes(phase[j]), wave);
-        if (anySaw)
-            wave = pick(saw, sawLanes(phase[j], dt[j]), wave);
-        out[j] = wave;
-    }
-    if (anySquare)
-    {
-        F8 squares[VoiceLanes::kChunk];
-        squareLanes(phase, dt, square, squares, n);
-        for (int j = 0; j < n; ++j)
-            out[j] = pick(square, squares[j], out[j]);
-    }
-    if (any(sine))
-    {
-        F8* angle = a.packedDt;
-        for (int j = 0; j < n; ++j)
-            angle[j] = kTwoPi * phase[j];
-        overLanes(sine, angle, out, a, n, vecmath::sin);
-    }
-}
-
-// factor = 2^exponent as sweepFactors gives it, computed only on the lanes that sweep.
-LANES_INLINE void sweepLanes(const F8* exponent, F8* factor, const Arrays& a, int n)
-{
-    I8 sweeping = splat(0);
-    for (int j = 0; j < n; ++j)
-    {
-        sweeping |= ~(absolute(exponent[j]) < kNegligibleExponent);
-        factor[j] = splat(1.0f);
-    }
-    if (!any(sweeping))
-        return;
-    overLanes(sweeping, exponent, factor, a, n, vecmath::exp2);
-    for (int j = 0; j < n; ++j)
-        factor[j] = pick(absolute(exponent[j]) < kNegligibleExponent, splat(1.0f), factor[j]);
-}
-
-// The six squares of the metal noise, high-passed, for the lanes whose noise is metal. The six
-// phases step side by side, each its own chain.
-LANES_INLINE void metalLanes(State& s, F8* raw, int n)
-{
-    F8 phase[6];
-    for (int i = 0; i < 6; ++i)
-        phase[i] = s.metalPhases[i];
-    F8 lowpass = s.metalLowpass;
-    for (int j = 0; j < n; ++j)
-    {
-        F8 sum = splat(0.0f);
-#pragma GCC unroll 6
-        for (int i = 0; i < 6; ++i)
+        int k = 0;
+        for (int l = 0; l < W; ++l)
         {
-            sum += squareLanes(phase[i], s.metalIncrements[i], s.metal);
-            phase[i] = wrap(phase[i] + s.metalIncrements[i]);
+            start[l] = k;
+            k += which[l] != 0 ? n : 0;
         }
-        raw[j] = pick(s.metal, metalFromSquares(sum, lowpass, s.metalHighpassCoef), raw[j]);
+        return k;
     }
-    for (int i = 0; i < 6; ++i)
-        s.metalPhases[i] = pick(s.metal, phase[i], s.metalPhases[i]);
-    s.metalLowpass = pick(s.metal, lowpass, s.metalLowpass);
-}
 
-// The random draws of white, clap and crackle noise and of the click, each lane in its voice's
-// order; the crackle's second draw and the click's draw only where some lane makes them.
-template <bool kCrackle, bool kClick, typename PerSample>
-LANES_INLINE void drawLanes(State& s, const Arrays& a, int n, PerSample alongside)
-{
-    F8* raw = a.noise;
-    const I8 draws = s.whiteOrClap | s.crackle;
-    const F8 coef = pick(s.crackle, splat(0.5f), s.colourCoef);
-    U8 rng = s.rng;
-    F8 lowpass = s.noiseLowpass;
-    F8 crackleLevel = s.crackleLevel;
-    for (int j = 0; j < n; ++j)
+    LANES_INLINE static int pack(I which, const F* from, F* to, int n)
     {
-        const U8 first = xorshift(rng);
-        rng = pick(draws, first, rng);
-        const F8 e = toRandom(first);
-        lowpass = lowpass + (e - lowpass) * coef; // kept only where the lane draws, at the end
-        const F8 white = pick(s.colourLow, lowpass, e - lowpass);
-        raw[j] = pick(s.whiteOrClap, white, splat(0.0f));
-        if constexpr (kCrackle)
-        {
-            const I8 second = s.crackle & (absolute(e) < s.crackleChance);
-            const U8 next = xorshift(rng);
-            rng = pick(second, next, rng);
-            crackleLevel = pick(second, toRandom(next) * 2.5f, crackleLevel);
-            crackleLevel = pick(s.crackle, crackleLevel * 0.55f, crackleLevel);
-            raw[j] = pick(s.crackle, 0.15f * lowpass + crackleLevel, raw[j]);
-        }
-        if constexpr (kClick)
-        {
-            const U8 clickDraw = xorshift(rng);
-            rng = pick(s.clickOn, clickDraw, rng);
-            a.clickDraw[j] = pick(s.clickOn, toRandom(clickDraw), splat(0.0f));
-        }
-        else
-        {
-            a.clickDraw[j] = splat(0.0f);
-        }
-        alongside(j);
-    }
-    s.rng = rng;
-    s.noiseLowpass = pick(draws, lowpass, s.noiseLowpass);
-    s.crackleLevel = crackleLevel;
-}
-
-// The noise sources, scaled by their level and envelope, and the click's draws. `envelopes(j)`
-// steps sample j's envelopes in the draws' loop, so that their chains and the draws' overlap.
-template <typename PerSample>
-LANES_INLINE void noiseLanes(State& s, const Arrays& a, int n, PerSample envelopes)
-{
-    const bool crackle = any(s.crackle), click = any(s.clickOn);
-    if (crackle)
-        click ? drawLanes<true, true>(s, a, n, envelopes) : drawLanes<true, false>(s, a, n, envelopes);
-    else
-        click ? drawLanes<false, true>(s, a, n, envelopes) : drawLanes<false, false>(s, a, n, envelopes);
-
-    F8* raw = a.noise;
-    if (any(s.clap))
-        for (int l = 0; l < kLanes; ++l)
-            for (int j = 0; s.clap[l] != 0 && j < n && a.times[j][l] < kClapBurstEnd; ++j)
-                raw[j][l] *= clapBurst(a.times[j][l]);
-    if (any(s.metal))
-        metalLanes(s, raw, n);
-    for (int j = 0; j < n; ++j)
-        raw[j] = pick(s.noiseOn, raw[j] * s.noise * a.noiseLevel[j], splat(0.0f));
-}
-
-// kRamp: whether some lane's attack is still ramping. Where none is, every lane's attack level is
-// exactly 1 and stays so: the ramp's steps and its factor 1 drop out.
-template <bool kRamp>
-LANES_INLINE void renderBody(State& s, const Arrays& a, float* signal, int n)
-{
-    // Envelopes and time, each chain in a register of its own, stepped in the noise's loop.
-    {
-        F8 attack = s.attackLevel, amp = s.ampEnv, noise = s.noiseEnv, pitch = s.pitchEnv, filter = s.filterEnv,
-           click = s.clickEnv, time = s.time, choke = s.chokeGain;
-        noiseLanes(s, a, n, [&](int j) {
-            if constexpr (kRamp)
+        float* packed = flat(to);
+        int start[W];
+        const int k = packedStarts(which, n, start);
+        // Eight samples of eight lanes at a time, transposed in registers, so that each lane's are
+        // consecutive.
+        int j = 0;
+        for (; j + kLanes <= n; j += kLanes)
+            for (int h = 0; h < W / kLanes; ++h)
             {
-                const I8 ramp = attack < 1.0f;
-                attack = pick(ramp, minimum(attack + s.attackStep, splat(1.0f)), attack);
-                amp = pick(ramp, amp, amp * s.ampCoef);
-                noise = pick(ramp, noise, noise * s.noiseCoef);
-                a.attack[j] = attack;
+                F8 rows[kLanes];
+                for (int m = 0; m < kLanes; ++m)
+                    rows[m] = half(from[j + m], h);
+                transpose(rows);
+                for (int l = 0; l < kLanes; ++l)
+                    if (which[h * kLanes + l] != 0)
+                        store(packed + start[h * kLanes + l] + j, rows[l]);
+            }
+        for (; j < n; ++j)
+            for (int l = 0; l < W; ++l)
+                if (which[l] != 0)
+                    packed[start[l] + j] = from[j][l];
+        return k;
+    }
+
+    LANES_INLINE static void unpack(I which, const F* from, F* to, int n)
+    {
+        const float* packed = reinterpret_cast<const float*>(from);
+        int start[W];
+        packedStarts(which, n, start);
+        int j = 0;
+        for (; j + kLanes <= n; j += kLanes)
+        {
+            F8 rows[W / kLanes][kLanes];
+            for (int h = 0; h < W / kLanes; ++h)
+            {
+                for (int l = 0; l < kLanes; ++l)
+                    rows[h][l] = which[h * kLanes + l] != 0 ? load(packed + start[h * kLanes + l] + j) : splat(0.0f);
+                transpose(rows[h]);
+            }
+            for (int m = 0; m < kLanes; ++m)
+            {
+                F8 halves[W / kLanes];
+                for (int h = 0; h < W / kLanes; ++h)
+                    halves[h] = rows[h][m];
+                to[j + m] = pick(which, joined<F>(halves), to[j + m]);
+            }
+        }
+        for (; j < n; ++j)
+            for (int l = 0; l < W; ++l)
+                if (which[l] != 0)
+                    to[j][l] = packed[start[l] + j];
+    }
+
+    // out = kernel(in) on the lanes in `which`; the other lanes of out keep their values. Where most
+    // lanes need it, packing costs more than the few idle lanes, so it runs over them all.
+    template <typename Kernel>
+    LANES_INLINE static void overLanes(I which, const F* in, F* out, const Arrays& a, int n, Kernel kernel)
+    {
+        int lanes = 0;
+        for (int l = 0; l < W; ++l)
+            lanes += which[l] != 0 ? 1 : 0;
+        if (4 * lanes >= 3 * W)
+        {
+            kernel(flat(const_cast<F*>(in)), flat(a.packedOut), n * W);
+            for (int j = 0; j < n; ++j)
+                out[j] = pick(which, a.packedOut[j], out[j]);
+            return;
+        }
+        const int values = pack(which, in, a.packedIn, n);
+        kernel(flat(a.packedIn), flat(a.packedOut), values);
+        unpack(which, a.packedOut, out, n);
+    }
+
+    // The lanes in `used` whose wave is `wave`.
+    LANES_INLINE static I lanesOf(Wave wave, I waves, I used)
+    {
+        return used & (waves == splat<I>(static_cast<std::int32_t>(wave)));
+    }
+
+    // out = the lane's own wave on the lanes in `used`, 0 on the others. The sine runs through the
+    // library's kernel for its lanes only; the other waves are plain arithmetic, computed in the lanes.
+    LANES_INLINE static void oscillatorLanes(I waves, I used, const F* phase, const F* dt, F* out, const Arrays& a,
+                                             int n)
+    {
+        const I sine = lanesOf(Wave::sine, waves, used), triangle = lanesOf(Wave::triangle, waves, used),
+                saw = lanesOf(Wave::saw, waves, used), square = lanesOf(Wave::square, waves, used);
+        const bool anyTriangle = any(triangle), anySaw = any(saw), anySquare = any(square);
+        for (int j = 0; j < n; ++j)
+        {
+            F wave = splat<F>(0.0f);
+            if (anyTriangle)
+                wave = pick(triangle, triangleLanes(phase[j]), wave);
+            if (anySaw)
+                wave = pick(saw, sawLanes(phase[j], dt[j]), wave);
+            out[j] = wave;
+        }
+        if (anySquare)
+        {
+            F squares[VoiceLanes::kChunk];
+            squareLanes(phase, dt, square, squares, n);
+            for (int j = 0; j < n; ++j)
+                out[j] = pick(square, squares[j], out[j]);
+        }
+        if (any(sine))
+        {
+            F* angle = a.packedDt;
+            for (int j = 0; j < n; ++j)
+                angle[j] = kTwoPi * phase[j];
+            overLanes(sine, angle, out, a, n, vecmath::sin);
+        }
+    }
+
+    // factor = 2^exponent as sweepFactors gives it, computed only on the lanes in `used` that sweep.
+    LANES_INLINE static void sweepLanes(I used, const F* exponent, F* factor, const Arrays& a, int n)
+    {
+        I sweeping = splat<I>(0);
+        for (int j = 0; j < n; ++j)
+        {
+            sweeping |= used & ~(absolute(exponent[j]) < kNegligibleExponent);
+            factor[j] = splat<F>(1.0f);
+        }
+        if (!any(sweeping))
+            return;
+        overLanes(sweeping, exponent, factor, a, n, vecmath::exp2);
+        for (int j = 0; j < n; ++j)
+            factor[j] = pick(absolute(exponent[j]) < kNegligibleExponent, splat<F>(1.0f), factor[j]);
+    }
+
+    // The six squares of the metal noise, high-passed, for the lanes whose noise is metal. The six
+    // phases step side by side, each its own chain.
+    LANES_INLINE static void metalLanes(State& s, F* raw, int n)
+    {
+        F phase[6];
+        for (int i = 0; i < 6; ++i)
+            phase[i] = s.metalPhases[i];
+        F lowpass = s.metalLowpass;
+        for (int j = 0; j < n; ++j)
+        {
+            F sum = splat<F>(0.0f);
+#pragma GCC unroll 6
+            for (int i = 0; i < 6; ++i)
+            {
+                sum += squareLanes(phase[i], s.metalIncrements[i], s.metal);
+                phase[i] = wrap(phase[i] + s.metalIncrements[i]);
+            }
+            raw[j] = pick(s.metal, metalFromSquares(sum, lowpass, s.metalHighpassCoef), raw[j]);
+        }
+        for (int i = 0; i < 6; ++i)
+            s.metalPhases[i] = pick(s.metal, phase[i], s.metalPhases[i]);
+        s.metalLowpass = pick(s.metal, lowpass, s.metalLowpass);
+    }
+
+    // The random draws of white, clap and crackle noise and of the click, each lane in its voice's
+    // order; the crackle's second draw and the click's draw only where some lane makes them.
+    template <bool kCrackle, bool kClick, typename PerSample>
+    LANES_INLINE static void drawLanes(State& s, const Arrays& a, int n, PerSample alongside)
+    {
+        F* raw = a.noise;
+        const I draws = s.whiteOrClap | s.crackle;
+        const F coef = pick(s.crackle, splat<F>(0.5f), s.colourCoef);
+        U rng = s.rng;
+        F lowpass = s.noiseLowpass;
+        F crackleLevel = s.crackleLevel;
+        for (int j = 0; j < n; ++j)
+        {
+            const U first = xorshift(rng);
+            rng = pick(draws, first, rng);
+            const F e = toRandom(first);
+            lowpass = lowpass + (e - lowpass) * coef; // kept only where the lane draws, at the end
+            const F white = pick(s.colourLow, lowpass, e - lowpass);
+            raw[j] = pick(s.whiteOrClap, white, splat<F>(0.0f));
+            if constexpr (kCrackle)
+            {
+                const I second = s.crackle & (absolute(e) < s.crackleChance);
+                const U next = xorshift(rng);
+                rng = pick(second, next, rng);
+                crackleLevel = pick(second, toRandom(next) * 2.5f, crackleLevel);
+                crackleLevel = pick(s.crackle, crackleLevel * 0.55f, crackleLevel);
+                raw[j] = pick(s.crackle, 0.15f * lowpass + crackleLevel, raw[j]);
+            }
+            if constexpr (kClick)
+            {
+                const U clickDraw = xorshift(rng);
+                rng = pick(s.clickOn, clickDraw, rng);
+                a.clickDraw[j] = pick(s.clickOn, toRandom(clickDraw), splat<F>(0.0f));
             }
             else
             {
-                amp *= s.ampCoef;
-                noise *= s.noiseCoef;
+                a.clickDraw[j] = splat<F>(0.0f);
             }
-            pitch *= s.pitchCoef;
-            filter *= s.filterCoef;
-            click *= s.clickCoef;
-            time += s.invSampleRate;
-            choke = pick(s.choked, choke * s.chokeCoef, choke);
-
-            a.amp[j] = amp;
-            a.noiseLevel[j] = noise;
-            a.click[j] = click;
-            a.choke[j] = choke;
-            a.times[j] = time;
-            a.pitchExponent[j] = pitch;
-            a.cutoffExponent[j] = filter;
-        });
-        s.attackLevel = attack;
-        s.ampEnv = amp;
-        s.noiseEnv = noise;
-        s.pitchEnv = pitch;
-        s.filterEnv = filter;
-        s.clickEnv = click;
-        s.time = time;
-        s.chokeGain = choke;
-    }
-    for (int j = 0; j < n; ++j)
-    {
-        a.pitchExponent[j] = s.pitchDepth * a.pitchExponent[j] / 12.0f;
-        a.cutoffExponent[j] = s.cutoffDepth * a.cutoffExponent[j];
+            alongside(j);
+        }
+        s.rng = rng;
+        s.noiseLowpass = pick(draws, lowpass, s.noiseLowpass);
+        s.crackleLevel = crackleLevel;
     }
 
-    // Pitch and phases.
-    sweepLanes(a.pitchExponent, a.pitchFactor, a, n);
-    I8 retuned = splat(0);
-    for (int j = 0; j < n; ++j)
+    // The noise sources, scaled by their level and envelope, and the click's draws. `envelopes(j)`
+    // steps sample j's envelopes in the draws' loop, so that their chains and the draws' overlap.
+    template <typename PerSample>
+    LANES_INLINE static void noiseLanes(State& s, const Arrays& a, int n, PerSample envelopes)
     {
-        a.pitchFactor[j] = limitLanes(s.pitch * a.pitchFactor[j], 1.0f, s.nyquistLimit);
-        retuned |= a.pitchFactor[j] != s.frequencyKey;
+        const bool crackle = any(s.crackle), click = any(s.clickOn);
+        if (crackle)
+            click ? drawLanes<true, true>(s, a, n, envelopes) : drawLanes<true, false>(s, a, n, envelopes);
+        else
+            click ? drawLanes<false, true>(s, a, n, envelopes) : drawLanes<false, false>(s, a, n, envelopes);
+
+        F* raw = a.noise;
+        if (any(s.clap))
+            for (int l = 0; l < W; ++l)
+                for (int j = 0; s.clap[l] != 0 && j < n && a.times[j][l] < kClapBurstEnd; ++j)
+                    raw[j][l] *= clapBurst(a.times[j][l]);
+        if (any(s.metal))
+            metalLanes(s, raw, n);
+        for (int j = 0; j < n; ++j)
+            raw[j] = pick(s.noiseOn, raw[j] * s.noise * a.noiseLevel[j], splat<F>(0.0f));
     }
-    // The increments are a function of the frequency alone: where no lane's moved, they stand. The
-    // phases step in the same loop, so that their chains overlap the divisions.
+
+    // kRamp: whether some lane's attack is still ramping. Where none is, every lane's attack level is
+    // exactly 1 and stays so: the ramp's steps and its factor 1 drop out.
+    template <bool kRamp>
+    LANES_INLINE static void renderBody(State& s, const Arrays& a, float* signal, int n)
     {
-        const bool anyRetuned = any(retuned);
-        F8 phase1 = s.phase1, phase2 = s.phase2;
+        // Envelopes and time, each chain in a register of its own, stepped in the noise's loop.
+        {
+            F attack = s.attackLevel, amp = s.ampEnv, noise = s.noiseEnv, pitch = s.pitchEnv, filter = s.filterEnv,
+              click = s.clickEnv, time = s.time, choke = s.chokeGain;
+            noiseLanes(s, a, n, [&](int j) {
+                if constexpr (kRamp)
+                {
+                    const I ramp = attack < 1.0f;
+                    attack = pick(ramp, minimum(attack + s.attackStep, splat<F>(1.0f)), attack);
+                    amp = pick(ramp, amp, amp * s.ampCoef);
+                    noise = pick(ramp, noise, noise * s.noiseCoef);
+                    a.attack[j] = attack;
+                }
+                else
+                {
+                    amp *= s.ampCoef;
+                    noise *= s.noiseCoef;
+                }
+                pitch *= s.pitchCoef;
+                filter *= s.filterCoef;
+                click *= s.clickCoef;
+                time += s.invSampleRate;
+                choke = pick(s.choked, choke * s.chokeCoef, choke);
+
+                a.amp[j] = amp;
+                a.noiseLevel[j] = noise;
+                a.click[j] = click;
+                a.choke[j] = choke;
+                a.times[j] = time;
+                a.pitchExponent[j] = pitch;
+                a.cutoffExponent[j] = filter;
+            });
+            s.attackLevel = attack;
+            s.ampEnv = amp;
+            s.noiseEnv = noise;
+            s.pitchEnv = pitch;
+            s.filterEnv = filter;
+            s.clickEnv = click;
+            s.time = time;
+            s.chokeGain = choke;
+        }
         for (int j = 0; j < n; ++j)
         {
-            F8 dt1 = s.phaseIncrement1, dt2 = s.phaseIncrement2;
-            if (anyRetuned)
-            {
-                const F8 f1 = a.pitchFactor[j];
-                dt1 = f1 / s.sampleRate;
-                dt2 = limitLanes(s.detuneRatio * f1, 1.0f, s.nyquistLimit) / s.sampleRate;
-            }
-            a.dt1[j] = dt1;
-            a.dt2[j] = dt2;
-            a.phase1At[j] = phase1;
-            a.phase2At[j] = phase2;
-            phase1 = wrap(phase1 + dt1);
-            phase2 = wrap(phase2 + dt2);
+            a.pitchExponent[j] = s.pitchDepth * a.pitchExponent[j] / 12.0f;
+            a.cutoffExponent[j] = s.cutoffDepth * a.cutoffExponent[j];
         }
-        s.phase1 = phase1;
-        s.phase2 = phase2;
-    }
-    s.frequency1 = a.pitchFactor[n - 1];
-    s.phaseIncrement1 = a.dt1[n - 1];
-    s.phaseIncrement2 = a.dt2[n - 1];
 
-    // Tone and noise into the filter's input.
-    if (any(s.toneOn))
-    {
-        oscillatorLanes(s.wave2, s.secondHeard, a.phase2At, a.dt2, a.o2, a, n);
-        if (any(s.fmOn))
+        // Pitch and phases.
+        sweepLanes(s.used, a.pitchExponent, a.pitchFactor, a, n);
+        I retuned = splat<I>(0);
+        for (int j = 0; j < n; ++j)
+        {
+            a.pitchFactor[j] = limitLanes(s.pitch * a.pitchFactor[j], 1.0f, s.nyquistLimit);
+            retuned |= a.pitchFactor[j] != s.frequencyKey;
+        }
+        // The increments are a function of the frequency alone: where no lane's moved, they stand. The
+        // phases step in the same loop, so that their chains overlap the divisions.
+        {
+            const bool anyRetuned = any(retuned);
+            F phase1 = s.phase1, phase2 = s.phase2;
             for (int j = 0; j < n; ++j)
-                a.phase1At[j] = pick(s.fmOn, fracLanes(a.phase1At[j] + s.fmDepth * a.o2[j]), a.phase1At[j]);
-        oscillatorLanes(s.wave1, s.toneOn, a.phase1At, a.dt1, a.o1, a, n);
+            {
+                F dt1 = s.phaseIncrement1, dt2 = s.phaseIncrement2;
+                if (anyRetuned)
+                {
+                    const F f1 = a.pitchFactor[j];
+                    dt1 = f1 / s.sampleRate;
+                    dt2 = limitLanes(s.detuneRatio * f1, 1.0f, s.nyquistLimit) / s.sampleRate;
+                }
+                a.dt1[j] = dt1;
+                a.dt2[j] = dt2;
+                a.phase1At[j] = phase1;
+                a.phase2At[j] = phase2;
+                phase1 = wrap(phase1 + dt1);
+                phase2 = wrap(phase2 + dt2);
+            }
+            s.phase1 = phase1;
+            s.phase2 = phase2;
+        }
+        s.frequency1 = a.pitchFactor[n - 1];
+        s.phaseIncrement1 = a.dt1[n - 1];
+        s.phaseIncrement2 = a.dt2[n - 1];
+
+        // Tone and noise into the filter's input.
+        if (any(s.toneOn))
+        {
+            oscillatorLanes(s.wave2, s.secondHeard, a.phase2At, a.dt2, a.o2, a, n);
+            if (any(s.fmOn))
+                for (int j = 0; j < n; ++j)
+                    a.phase1At[j] = pick(s.fmOn, fracLanes(a.phase1At[j] + s.fmDepth * a.o2[j]), a.phase1At[j]);
+            oscillatorLanes(s.wave1, s.toneOn, a.phase1At, a.dt1, a.o1, a, n);
+            for (int j = 0; j < n; ++j)
+            {
+                const F m = (1.0f - s.mix) * a.o1[j] + s.mix * a.o2[j];
+                const F mixed = m + s.ring * (1.4f * a.o1[j] * a.o2[j] - m);
+                const F tone = pick(s.toneOn, s.oscLevel * a.amp[j] * mixed, splat<F>(0.0f));
+                a.x[j] = kRamp ? (tone + a.noise[j]) * a.attack[j] : tone + a.noise[j];
+            }
+        }
+        else
+        {
+            for (int j = 0; j < n; ++j)
+                a.x[j] = kRamp ? (0.0f + a.noise[j]) * a.attack[j] : 0.0f + a.noise[j];
+        }
+
+        // Filter coefficients, computed only on the lanes whose cutoff moves, as the voice caches them.
+        sweepLanes(s.used, a.cutoffExponent, a.cutoffFactor, a, n);
+        I moves = splat<I>(0);
         for (int j = 0; j < n; ++j)
         {
-            const F8 m = (1.0f - s.mix) * a.o1[j] + s.mix * a.o2[j];
-            const F8 mixed = m + s.ring * (1.4f * a.o1[j] * a.o2[j] - m);
-            const F8 tone = pick(s.toneOn, s.oscLevel * a.amp[j] * mixed, splat(0.0f));
-            a.x[j] = kRamp ? (tone + a.noise[j]) * a.attack[j] : tone + a.noise[j];
+            a.cutoffFactor[j] = limitLanes(s.cutoff * a.cutoffFactor[j], 16.0f, s.nyquistLimit);
+            moves |= a.cutoffFactor[j] != s.cutoffKey;
         }
-    }
-    else
-    {
-        for (int j = 0; j < n; ++j)
-            a.x[j] = kRamp ? (0.0f + a.noise[j]) * a.attack[j] : 0.0f + a.noise[j];
-    }
+        moves &= s.used;
+        if (any(moves))
+        {
+            F* g = a.wave;
+            for (int j = 0; j < n; ++j)
+                g[j] = kPi * a.cutoffFactor[j] / s.sampleRate;
+            overLanes(moves, g, g, a, n, vecmath::tan);
+            for (int j = 0; j < n; ++j)
+            {
+                const F a1 = 1.0f / (1.0f + g[j] * (g[j] + s.damping));
+                const F a2 = g[j] * a1;
+                a.a1[j] = pick(moves, a1, s.svfA1);
+                a.a2[j] = pick(moves, a2, s.svfA2);
+                a.a3[j] = pick(moves, g[j] * a2, s.svfA3);
+            }
+            s.cutoffKey = pick(moves, a.cutoffFactor[n - 1], s.cutoffKey);
+            s.svfA1 = a.a1[n - 1];
+            s.svfA2 = a.a2[n - 1];
+            s.svfA3 = a.a3[n - 1];
+        }
+        else
+        {
+            for (int j = 0; j < n; ++j)
+            {
+                a.a1[j] = s.svfA1;
+                a.a2[j] = s.svfA2;
+                a.a3[j] = s.svfA3;
+            }
+        }
 
-    // Filter coefficients, computed only on the lanes whose cutoff moves, as the voice caches them.
-    sweepLanes(a.cutoffExponent, a.cutoffFactor, a, n);
-    I8 moves = splat(0);
-    for (int j = 0; j < n; ++j)
-    {
-        a.cutoffFactor[j] = limitLanes(s.cutoff * a.cutoffFactor[j], 16.0f, s.nyquistLimit);
-        moves |= a.cutoffFactor[j] != s.cutoffKey;
-    }
-    if (any(moves))
-    {
-        F8* g = a.wave;
-        for (int j = 0; j < n; ++j)
-            g[j] = kPi * a.cutoffFactor[j] / s.sampleRate;
-        overLanes(moves, g, g, a, n, vecmath::tan);
+        // The filter, and where each voice ends: after the first sample that passes the end test.
+        F* low = a.pitchExponent;
+        {
+            F state1 = s.svfState1, state2 = s.svfState2;
+            I ended = splat<I>(0), length = splat<I>(n);
+            for (int j = 0; j < n; ++j)
+            {
+                const F u = a.x[j] - state2;
+                const F band = a.a1[j] * state1 + a.a2[j] * u;
+                const F lowpass = state2 + a.a2[j] * state1 + a.a3[j] * u;
+                state1 = 2.0f * band - state1;
+                state2 = 2.0f * lowpass - state2;
+                a.band[j] = band;
+                low[j] = lowpass;
+
+                // Each comparison through opaque, as they combine (see there).
+                const I quiet = opaque<I>(absolute(state1) + absolute(state2) <= kQuietFilter);
+                const I toneAlive = s.toneOn & opaque<I>(a.amp[j] > kSilence);
+                const I noiseAlive = s.noiseOn & opaque<I>(a.noiseLevel[j] > kSilence);
+                const I clickAlive = s.clickOn & opaque<I>(a.click[j] > kSilence);
+                const I ends = (kRamp ? ~opaque<I>(a.attack[j] < 1.0f) : splat<I>(-1))
+                             & ((~toneAlive & ~noiseAlive & ~clickAlive & quiet) | opaque<I>(a.choke[j] < kSilence)
+                                | opaque<I>(a.times[j] > kMaxVoiceTime));
+                length = pick(ends & ~ended, splat<I>(j + 1), length);
+                ended |= ends;
+            }
+            s.svfState1 = state1;
+            s.svfState2 = state2;
+            s.ended = ended;
+            s.length = length;
+        }
+
+        // The filter's output, the click, the drive, level and pan.
+        F* y = a.cutoffExponent;
         for (int j = 0; j < n; ++j)
         {
-            const F8 a1 = 1.0f / (1.0f + g[j] * (g[j] + s.damping));
-            const F8 a2 = g[j] * a1;
-            a.a1[j] = pick(moves, a1, s.svfA1);
-            a.a2[j] = pick(moves, a2, s.svfA2);
-            a.a3[j] = pick(moves, g[j] * a2, s.svfA3);
+            const F highpass = a.x[j] - s.damping * a.band[j] - low[j];
+            const F filtered = pick(s.filterType == static_cast<int>(FilterType::highpass), highpass, a.x[j]);
+            const F band = pick(s.filterType == static_cast<int>(FilterType::bandpass), s.bandGain * a.band[j],
+                                filtered);
+            const F out = pick(s.filterType == static_cast<int>(FilterType::lowpass), low[j], band);
+            const F clicked = out + (0.75f + 0.25f * a.clickDraw[j]) * s.click * a.click[j] * 1.3f;
+            y[j] = pick(s.clickOn, clicked, out);
         }
-        s.cutoffKey = pick(moves, a.cutoffFactor[n - 1], s.cutoffKey);
-        s.svfA1 = a.a1[n - 1];
-        s.svfA2 = a.a2[n - 1];
-        s.svfA3 = a.a3[n - 1];
-    }
-    else
-    {
-        for (int j = 0; j < n; ++j)
+        if (any(s.driveOn))
         {
-            a.a1[j] = s.svfA1;
-            a.a2[j] = s.svfA2;
-            a.a3[j] = s.svfA3;
+            F* driven = a.wave;
+            for (int j = 0; j < n; ++j)
+                driven[j] = y[j] * s.driveGain;
+            overLanes(s.driveOn, driven, driven, a, n, vecmath::saturate);
+            for (int j = 0; j < n; ++j)
+                y[j] = pick(s.driveOn, driven[j] * s.driveNorm, y[j]);
         }
-    }
-
-    // The filter, and where each voice ends: after the first sample that passes the end test.
-    F8* low = a.pitchExponent;
-    {
-        F8 state1 = s.svfState1, state2 = s.svfState2;
-        I8 ended = splat(0), length = splat(n);
-        for (int j = 0; j < n; ++j)
+        // Each lane's signal (panned and sent as it is added) into a row of its own, so that adding it
+        // reads consecutive values: eight samples at a time transposed in registers, then the rest.
+        int j = 0;
+        for (; j + kLanes <= n; j += kLanes)
         {
-            const F8 u = a.x[j] - state2;
-            const F8 band = a.a1[j] * state1 + a.a2[j] * u;
-            const F8 lowpass = state2 + a.a2[j] * state1 + a.a3[j] * u;
-            state1 = 2.0f * band - state1;
-            state2 = 2.0f * lowpass - state2;
-            a.band[j] = band;
-            low[j] = lowpass;
-
-            const I8 quiet = absolute(state1) + absolute(state2) <= kQuietFilter;
-            const I8 toneAlive = s.toneOn & (a.amp[j] > kSilence);
-            const I8 noiseAlive = s.noiseOn & (a.noiseLevel[j] > kSilence);
-            const I8 clickAlive = s.clickOn & (a.click[j] > kSilence);
-            const I8 ends = (kRamp ? ~(a.attack[j] < 1.0f) : splat(-1))
-                          & ((~toneAlive & ~noiseAlive & ~clickAlive & quiet) | (a.choke[j] < kSilence)
-                             | (a.times[j] > kMaxVoiceTime));
-            length = pick(ends & ~ended, splat(j + 1), length);
-            ended |= ends;
-        }
-        s.svfState1 = state1;
-        s.svfState2 = state2;
-        s.ended = ended;
-        s.length = length;
-    }
-
-    // The filter's output, the click, the drive, level and pan.
-    F8* y = a.cutoffExponent;
-    for (int j = 0; j < n; ++j)
-    {
-        const F8 highpass = a.x[j] - s.damping * a.band[j] - low[j];
-        const F8 filtered = pick(s.filterType == static_cast<int>(FilterType::highpass), highpass, a.x[j]);
-        const F8 band = pick(s.filterType == static_cast<int>(FilterType::bandpass), s.bandGain * a.band[j], filtered);
-        const F8 out = pick(s.filterType == static_cast<int>(FilterType::lowpass), low[j], band);
-        const F8 clicked = out + (0.75f + 0.25f * a.clickDraw[j]) * s.click * a.click[j] * 1.3f;
-        y[j] = pick(s.clickOn, clicked, out);
-    }
-    if (any(s.driveOn))
-    {
-        F8* driven = a.wave;
-        for (int j = 0; j < n; ++j)
-            driven[j] = y[j] * s.driveGain;
-        overLanes(s.driveOn, driven, driven, a, n, vecmath::saturate);
-        for (int j = 0; j < n; ++j)
-            y[j] = pick(s.driveOn, driven[j] * s.driveNorm, y[j]);
-    }
-    // Each lane's signal (panned and sent as it is added) into a row of its own, so that adding it
-    // reads consecutive values: eight samples at a time transposed in registers, then the rest.
-    int j = 0;
-    for (; j + kLanes <= n; j += kLanes)
-    {
-        F8 rows[kLanes];
-        for (int m = 0; m < kLanes; ++m)
-            rows[m] = y[j + m] * s.gain * a.choke[j + m];
-        transpose(rows);
-        for (int l = 0; l < kLanes; ++l)
+            F row[kLanes];
             for (int m = 0; m < kLanes; ++m)
-                signal[l * VoiceLanes::kChunk + j + m] = rows[l][m];
+                row[m] = y[j + m] * s.gain * a.choke[j + m];
+            for (int h = 0; h < W / kLanes; ++h)
+            {
+                F8 rows[kLanes];
+                for (int m = 0; m < kLanes; ++m)
+                    rows[m] = half(row[m], h);
+                transpose(rows);
+                for (int l = 0; l < kLanes; ++l)
+                    store(signal + (h * kLanes + l) * VoiceLanes::kChunk + j, rows[l]);
+            }
+        }
+        for (; j < n; ++j)
+        {
+            const F row = y[j] * s.gain * a.choke[j];
+            for (int l = 0; l < W; ++l)
+                signal[l * VoiceLanes::kChunk + j] = row[l];
+        }
     }
-    for (; j < n; ++j)
+
+    // The running state of `from` into `to`.
+    static void keepRunningState(State& to, const State& from)
     {
-        const F8 row = y[j] * s.gain * a.choke[j];
-        for (int l = 0; l < kLanes; ++l)
-            signal[l * VoiceLanes::kChunk + j] = row[l];
+        constexpr std::size_t first = offsetof(State, attackLevel);
+        std::memcpy(reinterpret_cast<char*>(&to) + first, reinterpret_cast<const char*>(&from) + first,
+                    sizeof(State) - first);
     }
-}
 
-// The running state of `from` into `to`.
-void keepRunningState(State& to, const State& from)
-{
-    constexpr std::size_t first = offsetof(State, attackLevel);
-    std::memcpy(reinterpret_cast<char*>(&to) + first, reinterpret_cast<const char*>(&from) + first,
-                sizeof(State) - first);
-}
-
-// The body works on copies that nothing else can reach, so that the compiler keeps the state in
-// registers across the stores into the arrays.
-LANES_INLINE void renderChunk(State& s, const Arrays& a, float* out, int n)
-{
-    State state = s;
-    const Arrays arrays = a;
-    if (any(~(state.attackLevel == 1.0f)))
-        renderBody<true>(state, arrays, out, n);
-    else
-        renderBody<false>(state, arrays, out, n);
-    keepRunningState(s, state);
-}
-
-void renderBaseline(State& s, const Arrays& a, float* out, int n) { renderChunk(s, a, out, n); }
+    // The body works on copies that nothing else can reach, so that the compiler keeps the state in
+    // registers across the stores into the arrays.
+    LANES_INLINE static void renderChunk(State& s, const Arrays& a, float* out, int n)
+    {
+        State state = s;
+        const Arrays arrays = a;
+        if (any(~(state.attackLevel == 1.0f)))
+            renderBody<true>(state, arrays, out, n);
+        else
+            renderBody<false>(state, arrays, out, n);
+        keepRunningState(s, state);
+    }
+};
 
 #if TUMBALO_AVX2_PATH
-// The same body compiled for AVX2: its callees are inlined into it or stay baseline code, so no
-// AVX2 instruction reaches code that runs on a processor without it.
-__attribute__((target("avx2"))) void renderAvx2(State& s, const Arrays& a, float* out, int n)
+// The same body compiled for AVX2, and with sixteen lanes for AVX-512: its callees are inlined into
+// it or stay baseline code, so no such instruction reaches code that runs on a processor without it.
+__attribute__((target("avx2"))) void renderAvx2(LaneState<8>& s, const Body<8>::Arrays& a, float* out, int n)
 {
-    renderChunk(s, a, out, n);
+    Body<8>::renderChunk(s, a, out, n);
+}
+
+__attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq"))) void
+renderAvx512(LaneState<16>& s, const Body<16>::Arrays& a, float* out, int n)
+{
+    Body<16>::renderChunk(s, a, out, n);
 }
 #endif
+
+// The body as the path in use builds it.
+template <int W>
+void renderOnPath(LaneState<W>& s, const typename Body<W>::Arrays& a, float* out, int n)
+{
+#if TUMBALO_AVX2_PATH
+    if constexpr (W == 16)
+        renderAvx512(s, a, out, n);
+    else if (vecmath::activePath() != vecmath::Path::scalar)
+        renderAvx2(s, a, out, n);
+    else
+#endif
+        Body<W>::renderChunk(s, a, out, n);
+}
+
+// The chunk's arrays in `scratch`, one value per sample and lane.
+template <int W>
+typename Body<W>::Arrays arraysIn(VoiceLanes::Lanes* scratch)
+{
+    using F = typename Body<W>::F;
+    constexpr int kArrays = sizeof(typename Body<W>::Arrays) / sizeof(F*);
+    F* lanes[kArrays];
+    for (int k = 0; k < kArrays; ++k)
+        lanes[k] = reinterpret_cast<F*>(scratch[k]);
+    return { lanes[0],  lanes[1],  lanes[2],  lanes[3],  lanes[4],  lanes[5],  lanes[6],  lanes[7],  lanes[8],
+             lanes[9],  lanes[10], lanes[11], lanes[12], lanes[13], lanes[14], lanes[15], lanes[16], lanes[17],
+             lanes[18], lanes[19], lanes[20], lanes[21], lanes[22], lanes[23], lanes[24], lanes[25], lanes[26] };
+}
 
 // One lane's signal, panned, into the outputs, and unpanned into the room's send.
 LANES_INLINE void addBody(const float* signal, const float* gains, float* left, float* right, float* room, int n)
@@ -573,31 +634,46 @@ void VoiceLanes::render(Voice* const* voices, float* const* left, float* const* 
 
 void VoiceLanes::add(int group, int lane, float* left, float* right, float* room) const noexcept
 {
-    if (group < 0 || group >= kGroups || lane < 0 || lane >= kLanes)
+    if (group < 0 || group >= kGroups || lane < 0 || lane >= kMaxLanes)
         return;
     const float* signal = outputs[group] + lane * kChunk;
 #if TUMBALO_AVX2_PATH
-    if (vecmath::activePath() == vecmath::Path::avx2)
+    if (vecmath::activePath() != vecmath::Path::scalar)
         return addAvx2(signal, pans[group][lane], left, right, room, lengths[group][lane]);
 #endif
     addBaseline(signal, pans[group][lane], left, right, room, lengths[group][lane]);
 }
 
-VoiceLanes::State& VoiceLanes::stateOf(int group) noexcept
+int VoiceLanes::width() noexcept { return vecmath::activePath() == vecmath::Path::avx512 ? kMaxLanes : kMinLanes; }
+
+template <int W>
+LaneState<W>& VoiceLanes::stateOf(int group) noexcept
 {
-    static_assert(sizeof(State) <= kStateBytes && alignof(State) <= 32, "states holds one per group");
-    return *std::launder(reinterpret_cast<State*>(states[group]));
+    static_assert(sizeof(LaneState<W>) <= kStateBytes && alignof(LaneState<W>) <= 64, "states holds one per group");
+    return *std::launder(reinterpret_cast<LaneState<W>*>(states[group]));
 }
 
 void VoiceLanes::render(Voice* const* voices, int count, int n, int group) noexcept
 {
-    if (count < 1 || count > kLanes || n < 1 || n > kChunk || group < 0 || group >= kGroups)
+    // Eight voices or fewer take the narrower vectors, where two widths are at hand.
+    const int lanes = count > kMinLanes ? width() : kMinLanes;
+    if (count < 1 || count > lanes || n < 1 || n > kChunk || group < 0 || group >= kGroups)
         return;
+#if TUMBALO_AVX2_PATH // only this build has the wider body
+    if (lanes == kMaxLanes)
+        return renderLanes<kMaxLanes>(voices, count, n, group);
+#endif
+    renderLanes<kMinLanes>(voices, count, n, group);
+}
 
+template <int W>
+void VoiceLanes::renderLanes(Voice* const* voices, int count, int n, int group) noexcept
+{
     const auto holds = [this](int g, const Voice* voice) {
         return std::find(held[g], held[g] + heldCount[g], voice) != held[g] + heldCount[g];
     };
-    const bool same = heldCount[group] == count && std::equal(voices, voices + count, held[group]);
+    const bool same = heldCount[group] == count && widths[group] == W
+                   && std::equal(voices, voices + count, held[group]);
     if (!same)
     {
         // A voice another group keeps is current only once that group writes it back, and that
@@ -605,27 +681,13 @@ void VoiceLanes::render(Voice* const* voices, int count, int n, int group) noexc
         for (int g = 0; g < kGroups; ++g)
             if (g == group || std::any_of(voices, voices + count, [&](const Voice* v) { return holds(g, v); }))
                 writeBack(g);
-        gather(voices, count, group);
+        gather<W>(voices, count, group);
     }
 
-    State& s = stateOf(group);
-    F8* lanes[kArrays];
-    for (int k = 0; k < kArrays; ++k)
-        lanes[k] = reinterpret_cast<F8*>(scratch[k]);
-    const Arrays a {
-        lanes[0],  lanes[1],  lanes[2],  lanes[3],  lanes[4],  lanes[5],  lanes[6],  lanes[7],  lanes[8],
-        lanes[9],  lanes[10], lanes[11], lanes[12], lanes[13], lanes[14], lanes[15], lanes[16], lanes[17],
-        lanes[18], lanes[19], lanes[20], lanes[21], lanes[22], lanes[23], lanes[24], lanes[25], lanes[26]
-    };
-    float* out = outputs[group];
-#if TUMBALO_AVX2_PATH
-    if (vecmath::activePath() == vecmath::Path::avx2)
-        renderAvx2(s, a, out, n);
-    else
-#endif
-        renderBaseline(s, a, out, n);
+    LaneState<W>& s = stateOf<W>(group);
+    renderOnPath<W>(s, arraysIn<W>(scratch), outputs[group], n);
 
-    for (int l = 0; l < kLanes; ++l)
+    for (int l = 0; l < kMaxLanes; ++l)
         lengths[group][l] = l < count ? s.length[l] : 0;
     for (int l = 0; l < count; ++l)
         voices[l]->active = s.ended[l] == 0;
@@ -639,10 +701,11 @@ void VoiceLanes::release() noexcept
 
 // The voices' values into the group's lanes. Unused lanes repeat the first voice, so every lane
 // holds ordinary numbers, with every section off; they are never stored.
+template <int W>
 void VoiceLanes::gather(Voice* const* voices, int count, int group) noexcept
 {
-    State& s = stateOf(group);
-    for (int l = 0; l < kLanes; ++l)
+    LaneState<W>& s = stateOf<W>(group);
+    for (int l = 0; l < W; ++l)
     {
         const Voice& v = *voices[l < count ? l : 0];
         const PadParams& p = v.params;
@@ -684,6 +747,7 @@ void VoiceLanes::gather(Voice* const* voices, int count, int group) noexcept
         const bool real = l < count; // a repeat computes nothing it need not
         const auto mask = [real](bool on) { return real && on ? -1 : 0; };
         const bool noiseOn = p.noise > 0.0f;
+        s.used[l] = mask(true);
         s.choked[l] = mask(v.choked);
         s.toneOn[l] = mask(p.oscLevel > 0.0f);
         s.secondHeard[l] = mask(p.oscLevel > 0.0f && secondOscillatorHeard(p));
@@ -733,12 +797,19 @@ void VoiceLanes::gather(Voice* const* voices, int count, int group) noexcept
         pans[group][l][2] = voices[l]->params.room;
     }
     heldCount[group] = count;
+    widths[group] = W;
 }
 
 // The running state of the group's voices back into them; the group then holds none.
 void VoiceLanes::writeBack(int group) noexcept
 {
-    const State& s = stateOf(group);
+    widths[group] == kMaxLanes ? writeBackLanes<kMaxLanes>(group) : writeBackLanes<kMinLanes>(group);
+}
+
+template <int W>
+void VoiceLanes::writeBackLanes(int group) noexcept
+{
+    const LaneState<W>& s = stateOf<W>(group);
     for (int l = 0; l < heldCount[group]; ++l)
     {
         Voice& v = *held[group][l];

@@ -4,6 +4,9 @@
 
 namespace drum
 {
+template <int W>
+struct LaneState; // every lane's values, as vectors of W lanes
+
 // Several sounding voices rendered side by side, one per lane of a vector: each step of the voice
 // runs for all of them at once, so the serial chains (envelopes, random draws, phases, the filter)
 // of one voice no longer wait on their own latency. Each voice gives exactly the samples its own
@@ -11,12 +14,16 @@ namespace drum
 class VoiceLanes
 {
 public:
-    static constexpr int kLanes = 8;
+    static constexpr int kMinLanes = 8, kMaxLanes = 16;
     static constexpr int kChunk = Voice::kRenderChunk;
 
     static constexpr int kGroups = 3; // groups of lanes whose output is held at once
 
-    // Renders n (1..kChunk) samples of `count` (1..kLanes) sounding voices, voices[i] in lane i of
+    // The most voices a group takes on the path in use: sixteen where the processor has AVX-512,
+    // else eight. A group of eight voices or fewer always runs in vectors of eight.
+    static int width() noexcept;
+
+    // Renders n (1..kChunk) samples of `count` (1..width()) sounding voices, voices[i] in lane i of
     // `group`, and holds their output (what render would add) until add. Voices that end are
     // inactive afterwards. Real-time safe: works in memory it owns.
     // The group keeps its voices' running state in its lanes, so that rendering the same voices in
@@ -36,23 +43,29 @@ public:
     void render(Voice* const* voices, float* const* left, float* const* right, float* room, int count, int n) noexcept;
 
     // One value per sample and lane.
-    using Lanes = float[kChunk * kLanes];
-    struct State; // every lane's values, as vectors
+    using Lanes = float[kChunk * kMaxLanes];
 
 private:
     static constexpr int kArrays = 27;
-    static constexpr int kStateBytes = 4096; // room for a State, checked where it is defined
+    static constexpr int kStateBytes = 8192; // room for a LaneState, checked where it is defined
 
-    State& stateOf(int group) noexcept;
+    template <int W>
+    LaneState<W>& stateOf(int group) noexcept;
+    template <int W>
+    void renderLanes(Voice* const* voices, int count, int n, int group) noexcept;
+    template <int W>
     void gather(Voice* const* voices, int count, int group) noexcept;
     void writeBack(int group) noexcept; // and forgets the voices
+    template <int W>
+    void writeBackLanes(int group) noexcept;
 
-    alignas(32) unsigned char states[kGroups][kStateBytes]; // each group's State
-    Voice* held[kGroups][kLanes] = {};                      // the voices whose state each group keeps
+    alignas(64) unsigned char states[kGroups][kStateBytes]; // each group's LaneState
+    Voice* held[kGroups][kMaxLanes] = {};                   // the voices whose state each group keeps
     int heldCount[kGroups] = {};
-    alignas(32) Lanes scratch[kArrays];
-    alignas(32) Lanes outputs[kGroups];  // each lane's signal before pan and room send, a row per lane
-    float pans[kGroups][kLanes][3] = {}; // left, right and room gains
-    int lengths[kGroups][kLanes] = {};
+    int widths[kGroups] = {}; // the lanes of the state each group keeps
+    alignas(64) Lanes scratch[kArrays];
+    alignas(64) Lanes outputs[kGroups];     // each lane's signal before pan and room send, a row per lane
+    float pans[kGroups][kMaxLanes][3] = {}; // left, right and room gains
+    int lengths[kGroups][kMaxLanes] = {};
 };
 } // namespace drum

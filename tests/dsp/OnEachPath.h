@@ -1,8 +1,7 @@
 #pragma once
 
-// A fixture for tests that run on the scalar path and on the vector path, in the floating-point mode
-// the plug-in renders in. The parameter: true for the scalar path, false for the vector path
-// (skipped where the processor has none).
+// A fixture for tests that run on the scalar path and on the vector paths, in the floating-point
+// mode the plug-in renders in. The parameter: the path (skipped where the processor lacks it).
 #include "FloatBits.h"
 #include "dsp/VectorMath.h"
 
@@ -10,14 +9,13 @@
 
 #include <string>
 
-class OnEachPath : public testing::TestWithParam<bool>
+class OnEachPath : public testing::TestWithParam<drum::vecmath::Path>
 {
 protected:
     void SetUp() override
     {
-        drum::vecmath::forceScalar(GetParam());
-        if (!GetParam() && drum::vecmath::activePath() == drum::vecmath::Path::scalar)
-            GTEST_SKIP() << "this processor has no vector path";
+        if (drum::vecmath::forcePath(GetParam()) != GetParam())
+            GTEST_SKIP() << "this processor lacks the path";
     }
 
     void TearDown() override { drum::vecmath::forceScalar(false); }
@@ -25,4 +23,8 @@ protected:
     const floatbits::FloatMode mode { true }; // as the plug-in renders
 };
 
-inline std::string pathName(const testing::TestParamInfo<bool>& path) { return path.param ? "Scalar" : "Vector"; }
+inline std::string pathName(const testing::TestParamInfo<drum::vecmath::Path>& path)
+{
+    using drum::vecmath::Path;
+    return path.param == Path::scalar ? "Scalar" : path.param == Path::avx2 ? "Avx2" : "Avx512";
+}

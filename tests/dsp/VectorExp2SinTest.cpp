@@ -146,10 +146,11 @@ class VectorExp2Sin : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        drum::vecmath::forceScalar(false);
-        if (drum::vecmath::activePath() != drum::vecmath::Path::avx2)
-            GTEST_SKIP() << "the AVX2 path is not in use";
+        if (drum::vecmath::forcePath(drum::vecmath::Path::avx2) != drum::vecmath::Path::avx2)
+            GTEST_SKIP() << "this processor has no AVX2 path";
     }
+
+    void TearDown() override { drum::vecmath::forceScalar(false); }
 
     const floatbits::FloatMode mode { GetParam() };
 };

@@ -92,7 +92,9 @@ class VoiceBlock : public OnEachPath
 {
 };
 
-INSTANTIATE_TEST_SUITE_P(Paths, VoiceBlock, testing::Values(true, false), pathName);
+// A single voice runs the same code on both vector paths.
+INSTANTIATE_TEST_SUITE_P(Paths, VoiceBlock, testing::Values(drum::vecmath::Path::scalar, drum::vecmath::Path::avx2),
+                         pathName);
 
 TEST_P(VoiceBlock, EveryFactoryPadRendersAsItsSteps)
 {

@@ -106,9 +106,9 @@ void expectLanesMatchVoices(const std::vector<Strike>& strikes, float rate, int 
             if (solo[static_cast<std::size_t>(i)].active)
                 solo[static_cast<std::size_t>(i)].render(expected.left(i), expected.right(i, chunk),
                                                          expected.room.data(), chunk);
-        Voice* group[VoiceLanes::kLanes];
-        float* left[VoiceLanes::kLanes];
-        float* right[VoiceLanes::kLanes];
+        Voice* group[VoiceLanes::kMaxLanes];
+        float* left[VoiceLanes::kMaxLanes];
+        float* right[VoiceLanes::kMaxLanes];
         int size = 0;
         for (int i = 0; i < count; ++i)
             if (laned[static_cast<std::size_t>(i)].active)
@@ -142,11 +142,14 @@ class VoiceLanesTest : public OnEachPath
 {
 };
 
-INSTANTIATE_TEST_SUITE_P(Paths, VoiceLanesTest, testing::Values(true, false), pathName);
+INSTANTIATE_TEST_SUITE_P(Paths, VoiceLanesTest,
+                         testing::Values(drum::vecmath::Path::scalar, drum::vecmath::Path::avx2,
+                                         drum::vecmath::Path::avx512),
+                         pathName);
 
 TEST_P(VoiceLanesTest, EveryFactoryPadSoundsAsItsOwnRender)
 {
-    // Eight lanes of mixed pads (each pad in a different lane on each pass), each ending on its own
+    // A full group of mixed pads (each pad in a different lane on each pass), each ending on its own
     // sample; shared and separate outputs; rates and chunk lengths vary between groups.
     const float rates[] = { 8000.0f, 44100.0f, 48000.0f, 96000.0f };
     const int chunks[] = { VoiceLanes::kChunk, 19, 1, VoiceLanes::kChunk };
@@ -155,7 +158,7 @@ TEST_P(VoiceLanesTest, EveryFactoryPadSoundsAsItsOwnRender)
         for (int first = 0; first < drum::kNumPads; first += 4, ++round)
         {
             std::vector<Strike> strikes;
-            for (int i = 0; i < VoiceLanes::kLanes; ++i)
+            for (int i = 0; i < VoiceLanes::width(); ++i)
                 strikes.push_back({ drum::factoryPad(kit, (first + 5 * i) % drum::kNumPads),
                                     0.4f + 0.08f * static_cast<float>(i), 0.75f + 0.1f * static_cast<float>(i) });
             const int k = round % 4;
@@ -190,15 +193,16 @@ TEST_P(VoiceLanesTest, EdgeRecordsSoundAsTheirOwnRender)
     // clang-format on
     const float rates[] = { 8000.0f, 48000.0f, 192000.0f, 1200000.0f };
     const int chunks[] = { VoiceLanes::kChunk, 7, VoiceLanes::kChunk, 29 };
+    const auto lanes = static_cast<std::size_t>(VoiceLanes::width());
     for (int shift = 0; shift < 2; ++shift)
-        for (std::size_t first = 0; first < records.size(); first += VoiceLanes::kLanes)
+        for (std::size_t first = 0; first < records.size(); first += lanes)
         {
             // Each record beside other ones on the second pass.
             std::vector<Strike> strikes;
-            for (std::size_t i = 0; i < VoiceLanes::kLanes; ++i)
+            for (std::size_t i = 0; i < lanes; ++i)
                 strikes.push_back(
                     { records[(first + i * (1 + 2 * static_cast<std::size_t>(shift))) % records.size()], 0.7f, 1.5f });
-            const std::size_t k = (first / VoiceLanes::kLanes + static_cast<std::size_t>(shift)) % 4;
+            const std::size_t k = (first / lanes + static_cast<std::size_t>(shift)) % 4;
             SCOPED_TRACE(testing::Message() << "records from " << first << " at " << rates[k]);
             expectLanesMatchVoices(strikes, rates[k], chunks[k], shift == 0,
                                    std::min(static_cast<long>(rates[k] / 2), 200000L));
@@ -221,7 +225,7 @@ TEST_P(VoiceLanesTest, ChangesChokesAndFewerVoicesThanLanes)
     for (const PadParams& change : changes)
         expectLanesMatchVoices(mixed, 48000.0f, VoiceLanes::kChunk, true, 30000, { 1984, &change });
     expectLanesMatchVoices(mixed, 48000.0f, 25, false, 30000, { 1000, nullptr, true });
-    for (int count = 2; count < VoiceLanes::kLanes; count += 3)
+    for (int count = 2; count < VoiceLanes::width(); count += 3)
     {
         SCOPED_TRACE(testing::Message() << count << " voices");
         expectLanesMatchVoices(std::vector<Strike>(static_cast<std::size_t>(count), { hat, 0.6f }), 44100.0f,
@@ -229,22 +233,20 @@ TEST_P(VoiceLanesTest, ChangesChokesAndFewerVoicesThanLanes)
     }
 }
 
-// The engine on its vector path (voices in lanes) against its scalar path (one after another):
-// strikes between blocks, more voices than lanes, stealing and choke groups, each pad on its own
-// pair of outputs.
-TEST(EngineLanes, TheEngineSoundsTheSameOnBothPaths)
+// The engine on its vector paths (voices in lanes of eight and of sixteen) against its scalar path
+// (one after another): strikes between blocks, more voices than lanes, stealing and choke groups,
+// each pad on its own pair of outputs.
+TEST(EngineLanes, TheEngineSoundsTheSameOnEveryPath)
 {
-    drum::vecmath::forceScalar(false);
-    if (drum::vecmath::activePath() == drum::vecmath::Path::scalar)
-        GTEST_SKIP() << "this processor has no vector path";
+    using drum::vecmath::Path;
     const floatbits::FloatMode mode { true };
     // Bursts that fill the pool and steal from it, on pads of short and differing decays: the voices
     // end one by one inside blocks, so groups split, merge and trade voices between chunks.
     constexpr int kBlock = 300, kBlocks = 600;
-    std::vector<float> out[2];
-    for (bool scalar : { true, false })
-    {
-        drum::vecmath::forceScalar(scalar);
+    const auto renderOn = [](Path path) {
+        std::vector<float> out;
+        if (drum::vecmath::forcePath(path) != path)
+            return out;
         auto engine = std::make_unique<drum::Engine>();
         engine->prepare(48000.0f);
         for (int pad = 0; pad < drum::kNumPads; ++pad)
@@ -264,12 +266,24 @@ TEST(EngineLanes, TheEngineSoundsTheSameOnBothPaths)
                 engine->trigger((b * 5 + s * 7) % drum::kNumPads, 0.3f + 0.05f * static_cast<float>(s), 1.0f);
             std::fill(buffers.begin(), buffers.end(), 0.0f);
             engine->render(outputs, kBlock);
-            out[scalar ? 0 : 1].insert(out[scalar ? 0 : 1].end(), buffers.begin(), buffers.end());
+            out.insert(out.end(), buffers.begin(), buffers.end());
         }
+        return out;
+    };
+    const std::vector<float> scalar = renderOn(Path::scalar);
+    ASSERT_GT(*std::max_element(scalar.begin(), scalar.end()), 0.1f);
+    int compared = 0;
+    for (const Path path : { Path::avx2, Path::avx512 })
+    {
+        const std::vector<float> laned = renderOn(path);
+        if (laned.empty())
+            continue; // the processor lacks this path
+        ++compared;
+        ASSERT_EQ(scalar.size(), laned.size());
+        for (std::size_t i = 0; i < scalar.size(); ++i)
+            ASSERT_EQ(bitsOf(scalar[i]), bitsOf(laned[i])) << "value " << i << " on path " << static_cast<int>(path);
     }
     drum::vecmath::forceScalar(false);
-    ASSERT_EQ(out[0].size(), out[1].size());
-    ASSERT_GT(*std::max_element(out[0].begin(), out[0].end()), 0.1f);
-    for (std::size_t i = 0; i < out[0].size(); ++i)
-        ASSERT_EQ(bitsOf(out[0][i]), bitsOf(out[1][i])) << "value " << i;
+    if (compared == 0)
+        GTEST_SKIP() << "this processor has no vector path";
 }
