@@ -99,6 +99,10 @@ void tan(const float* in, float* out, int n) noexcept
 
 void saturate(const float* in, float* out, int n) noexcept
 {
+#if TUMBALO_AVX2_PATH
+    if (activePath() == Path::avx512)
+        return avx512::saturate(in, out, n);
+#endif
     TUMBALO_DISPATCH(saturate, in, out, n)
     for (int i = 0; i < n; ++i)
         out[i] = drum::saturate(in[i]);

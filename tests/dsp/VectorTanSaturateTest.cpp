@@ -1,5 +1,5 @@
-// The AVX2 tan and saturate against the scalar functions they stand in for, bit for bit, with
-// denormals flushed (as the engine renders) and without.
+// The AVX2 tan and saturate, and the AVX-512 saturate, against the scalar functions they stand in
+// for, bit for bit, with denormals flushed (as the engine renders) and without.
 #include "FloatBits.h"
 #include "dsp/Saturation.h"
 #include "dsp/avx2/Kernels.h"
@@ -35,6 +35,25 @@ struct Function
 
 const Function kTan { "tan", drum::vecmath::avx2::tan, [](float x) { return std::tan(x); } };
 const Function kSaturate { "saturate", drum::vecmath::avx2::saturate, [](float x) { return drum::saturate(x); } };
+const Function kSaturateWide { "saturate (AVX-512)", drum::vecmath::avx512::saturate,
+                               [](float x) { return drum::saturate(x); } };
+
+// The saturate kernels this processor can run, then all the kernels.
+std::vector<const Function*> saturateKernels()
+{
+    std::vector<const Function*> kernels { &kSaturate };
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw")
+        && __builtin_cpu_supports("avx512vl"))
+        kernels.push_back(&kSaturateWide);
+    return kernels;
+}
+
+std::vector<const Function*> allKernels()
+{
+    std::vector<const Function*> kernels = saturateKernels();
+    kernels.insert(kernels.begin(), &kTan);
+    return kernels;
+}
 
 const bool kFlushModes[] = { false, true };
 
@@ -128,13 +147,14 @@ TEST_F(VectorTanSaturate, SaturateMatchesTheScalarFunctionUpToTen)
 {
     const std::uint32_t stride = exhaustive() ? 1 : 151;
     for (bool flush : kFlushModes)
-    {
-        FloatMode mode(flush);
-        Comparison saturate(kSaturate);
-        saturate.runPatterns(0, 0x41200001u /* just past 10 */, stride);
-        EXPECT_EQ(saturate.mismatches, 0)
-            << modeName(flush) << ", " << saturate.checked << " checked:" << saturate.report;
-    }
+        for (const Function* f : saturateKernels())
+        {
+            FloatMode mode(flush);
+            Comparison saturate(*f);
+            saturate.runPatterns(0, 0x41200001u /* just past 10 */, stride);
+            EXPECT_EQ(saturate.mismatches, 0)
+                << f->name << ", " << modeName(flush) << ", " << saturate.checked << " checked:" << saturate.report;
+        }
 }
 
 // Any bit pattern at all (NaNs, infinities, huge values, subnormals), and neighbouring lanes from
@@ -150,7 +170,7 @@ TEST_F(VectorTanSaturate, RandomBitPatternsMatch)
         inputs[i] = i % 2 == 0 ? fromBits(bits) : fromBits((bits & 0x807fffffu) | ((0x78u + bits % 12u) << 23));
     }
     for (bool flush : kFlushModes)
-        for (const Function* f : { &kTan, &kSaturate })
+        for (const Function* f : allKernels())
         {
             FloatMode mode(flush);
             Comparison comparison(*f);
@@ -200,7 +220,7 @@ TEST_F(VectorTanSaturate, EdgeValuesMatchInEveryLane)
         fromBits(0x7f800001u), // signalling NaN
     };
     for (bool flush : kFlushModes)
-        for (const Function* f : { &kTan, &kSaturate })
+        for (const Function* f : allKernels())
         {
             FloatMode mode(flush);
             Comparison comparison(*f);
@@ -223,7 +243,7 @@ TEST_F(VectorTanSaturate, AnyLengthInPlaceOrNot)
     std::mt19937 random(7);
     std::uniform_real_distribution<float> spread(-12.0f, 12.0f);
     const float sentinel = -123.0f;
-    for (const Function* f : { &kTan, &kSaturate })
+    for (const Function* f : allKernels())
         for (int n : { 0, 1, 7, 8, 9, 31, 33, 100 })
         {
             std::vector<float> inputs(static_cast<std::size_t>(n) + 4);

@@ -15,3 +15,10 @@ void tan(const float* in, float* out, int n) noexcept;
 void saturate(const float* in, float* out, int n) noexcept;
 void square(const float* phase, const float* dt, float* out, int n) noexcept;
 } // namespace drum::vecmath::avx2
+
+// The kernels that gain from registers twice as wide, built for AVX-512 under source/dsp/avx512 in
+// the same way, and called only once the processor is known to have its F, DQ, BW and VL parts.
+namespace drum::vecmath::avx512
+{
+void saturate(const float* in, float* out, int n) noexcept;
+} // namespace drum::vecmath::avx512
