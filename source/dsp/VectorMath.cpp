@@ -78,6 +78,10 @@ Path forcePath(Path path) noexcept
 
 void exp2(const float* in, float* out, int n) noexcept
 {
+#if TUMBALO_AVX2_PATH
+    if (activePath() == Path::avx512)
+        return avx512::exp2(in, out, n);
+#endif
     TUMBALO_DISPATCH(exp2, in, out, n)
     for (int i = 0; i < n; ++i)
         out[i] = std::exp2(in[i]);

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using floatbits::bitsOf;
@@ -140,19 +141,21 @@ std::vector<float> sinEdges()
     return values;
 }
 
-// Runs each test with MXCSR's flush-to-zero and denormals-are-zero off (false) or on (true).
-class VectorExp2Sin : public ::testing::TestWithParam<bool>
+// Runs each test on the AVX2 and the AVX-512 kernels (where the processor has them), with MXCSR's
+// flush-to-zero and denormals-are-zero off (false) or on (true).
+using Path = drum::vecmath::Path;
+class VectorExp2Sin : public ::testing::TestWithParam<std::tuple<Path, bool>>
 {
 protected:
     void SetUp() override
     {
-        if (drum::vecmath::forcePath(drum::vecmath::Path::avx2) != drum::vecmath::Path::avx2)
-            GTEST_SKIP() << "this processor has no AVX2 path";
+        if (drum::vecmath::forcePath(std::get<0>(GetParam())) != std::get<0>(GetParam()))
+            GTEST_SKIP() << "this processor lacks the path";
     }
 
     void TearDown() override { drum::vecmath::forceScalar(false); }
 
-    const floatbits::FloatMode mode { GetParam() };
+    const floatbits::FloatMode mode { std::get<1>(GetParam()) };
 };
 
 TEST_P(VectorExp2Sin, MatchesTheLibraryAcrossTheMainRanges)
@@ -192,16 +195,16 @@ TEST_P(VectorExp2Sin, AnyLengthInPlaceOrNot)
     // Starting one element into the array, so that no load is aligned; NaN and huge inputs land in the tail too.
     // A block's worth of sentinels follows, to catch a tail written in full.
     std::vector<float> source;
-    for (int i = 0; i < 48; ++i)
+    for (int i = 0; i < 64; ++i)
         source.push_back(i % 5 == 3   ? fromBits(0x7fc00000u)
                          : i % 7 == 2 ? 1e9f
                                       : -7.0f + 0.37f * static_cast<float>(i));
     constexpr float sentinel = 12345.0f;
     for (const Function& f : { kExp2, kSin })
-        for (const int n : { 0, 1, 7, 8, 9, 33 })
+        for (const int n : { 0, 1, 7, 8, 9, 15, 16, 17, 33 })
         {
             SCOPED_TRACE(std::string(f.name) + ", n = " + std::to_string(n));
-            std::vector<float> out(n + 9, sentinel);
+            std::vector<float> out(n + 17, sentinel);
             f.kernel(source.data() + 1, out.data() + 1, n);
             std::vector<float> inPlace(source);
             f.kernel(inPlace.data() + 1, inPlace.data() + 1, n);
@@ -212,7 +215,7 @@ TEST_P(VectorExp2Sin, AnyLengthInPlaceOrNot)
                 EXPECT_EQ(bitsOf(inPlace[i]), expected) << "element " << i - 1 << " in place";
             }
             EXPECT_EQ(out[0], sentinel) << "written before the start";
-            for (int i = n + 1; i < n + 9; ++i)
+            for (int i = n + 1; i < n + 17; ++i)
             {
                 EXPECT_EQ(out[i], sentinel) << "written past the end";
                 EXPECT_EQ(bitsOf(inPlace[i]), bitsOf(source[i])) << "written past the end in place";
@@ -220,9 +223,12 @@ TEST_P(VectorExp2Sin, AnyLengthInPlaceOrNot)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(, VectorExp2Sin, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& mode) {
-                             return mode.param ? "FlushDenormals" : "KeepDenormals";
+INSTANTIATE_TEST_SUITE_P(, VectorExp2Sin,
+                         ::testing::Combine(::testing::Values(Path::avx2, Path::avx512),
+                                            ::testing::Values(false, true)),
+                         [](const ::testing::TestParamInfo<std::tuple<Path, bool>>& test) {
+                             return std::string(std::get<0>(test.param) == Path::avx2 ? "Avx2" : "Avx512")
+                                  + (std::get<1>(test.param) ? "FlushDenormals" : "KeepDenormals");
                          });
 } // namespace
 

@@ -20,5 +20,6 @@ void square(const float* phase, const float* dt, float* out, int n) noexcept;
 // the same way, and called only once the processor is known to have its F, DQ, BW and VL parts.
 namespace drum::vecmath::avx512
 {
+void exp2(const float* in, float* out, int n) noexcept;
 void saturate(const float* in, float* out, int n) noexcept;
 } // namespace drum::vecmath::avx512
