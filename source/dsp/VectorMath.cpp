@@ -89,6 +89,10 @@ void exp2(const float* in, float* out, int n) noexcept
 
 void sin(const float* in, float* out, int n) noexcept
 {
+#if TUMBALO_AVX2_PATH
+    if (activePath() == Path::avx512)
+        return avx512::sin(in, out, n);
+#endif
     TUMBALO_DISPATCH(sin, in, out, n)
     for (int i = 0; i < n; ++i)
         out[i] = std::sin(in[i]);

@@ -9,6 +9,16 @@ namespace drum::vecmath::avx2
 // Asks the C library once how it rounds where builds differ; at start-up, before any kernel runs.
 void prepare() noexcept;
 
+// pi/2 as two addends, n times each subtracted from x in turn in sin's reduction.
+struct SinReduction
+{
+    double high;
+    double low;
+};
+// The way the library reduces, as prepare() found it; nullptr before, or where it matches neither
+// (another C library): then every element goes through the library.
+const SinReduction* sinReduction() noexcept;
+
 void exp2(const float* in, float* out, int n) noexcept;
 void sin(const float* in, float* out, int n) noexcept;
 void tan(const float* in, float* out, int n) noexcept;
@@ -21,5 +31,6 @@ void square(const float* phase, const float* dt, float* out, int n) noexcept;
 namespace drum::vecmath::avx512
 {
 void exp2(const float* in, float* out, int n) noexcept;
+void sin(const float* in, float* out, int n) noexcept;
 void saturate(const float* in, float* out, int n) noexcept;
 } // namespace drum::vecmath::avx512

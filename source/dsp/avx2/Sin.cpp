@@ -19,43 +19,10 @@ namespace drum::vecmath::avx2
 {
 namespace
 {
-constexpr double kHalfPiInverse = 0x1.45F306DC9C883p+23; // 2/pi, scaled by 2^24 to keep the quadrant
-constexpr double kHalfPi = 0x1.921FB54442D18p0;
-// kHalfPi = kHalfPiHigh + kHalfPiLow, with 25 and 24 significant bits: for |n| <= 76 both products
-// with n are exact, and so is x - n*kHalfPiHigh (n is 0 below pi/4; above, the difference is a
-// multiple of 2^-24 below 2^8).
-constexpr double kHalfPiHigh = 0x1.921FB5p0;
-constexpr double kHalfPiLow = kHalfPi - kHalfPiHigh;
-
-constexpr double kS1 = -0x1.555545995a603p-3;
-constexpr double kS2 = 0x1.1107605230bc4p-7;
-constexpr double kS3 = -0x1.994eb3774cf24p-13;
-constexpr double kC0 = 1.0;
-constexpr double kC1 = -0x1.ffffffd0c621cp-2;
-constexpr double kC2 = 0x1.55553e1068f19p-5;
-constexpr double kC3 = -0x1.6c087e89a359dp-10;
-constexpr double kC4 = 0x1.99343027bf8c3p-16;
-
-// A normal float result is rounded from the low 29 bits of the double's significand, half way at
-// 2^28. Fused or not, the polynomials' results lie within 10 units of each other, so a lane counts
-// as unsure within 2^12 units of half way: a wide margin, and one lane in 2^16 for the library.
-constexpr int64_t kUnsure = int64_t { 1 } << 12;
-
-// |x| (as bits) below which glibc returns x, and from which it reduces with 4/pi to 192 bits.
-constexpr int32_t kFirstComputed = 0x39800000; // 0x1p-12f
-constexpr int32_t kFirstOutside = 0x42f00000;  // 120.0f
-
-// pi/2 as two addends, n times each subtracted from x in turn.
-struct Reduction
-{
-    double high;
-    double low;
-};
-constexpr Reduction kRoundedOnce { kHalfPiHigh, kHalfPiLow };
-constexpr Reduction kRoundedTwice { kHalfPi, 0.0 };
+#include "dsp/avx2/SinConstants.h"
 
 // sin x in four lanes with 0x1p-12 <= |x| < 120, before the rounding to float.
-[[gnu::always_inline]] inline __m256d sinLanes(__m128 x, Reduction reduction) noexcept
+[[gnu::always_inline]] inline __m256d sinLanes(__m128 x, SinReduction reduction) noexcept
 {
     const __m256d xd = _mm256_cvtps_pd(x);
     // The quadrant n = (trunc(x * kHalfPiInverse) + 2^23) >> 24 as glibc takes it, in double: every
@@ -92,7 +59,7 @@ constexpr Reduction kRoundedTwice { kHalfPi, 0.0 };
 }
 
 // Eight elements; `out` may be `in`.
-[[gnu::always_inline]] inline void sinBlock(const float* in, float* out, Reduction reduction) noexcept
+[[gnu::always_inline]] inline void sinBlock(const float* in, float* out, SinReduction reduction) noexcept
 {
     const __m256 x = _mm256_loadu_ps(in);
     const __m256i magnitude = _mm256_and_si256(_mm256_castps_si256(x), _mm256_set1_epi32(0x7fffffff));
@@ -118,7 +85,7 @@ constexpr Reduction kRoundedTwice { kHalfPi, 0.0 };
 
 // Which way the library rounds x - n*pi/2, told by inputs where the two ways give sin x different
 // floats. If it matches neither (another C library), nullptr: everything goes through the library.
-const Reduction* libraryReduction() noexcept
+const SinReduction* libraryReduction() noexcept
 {
     // Volatile, or the compiler would evaluate sinf on the constants itself, correctly rounded.
     static const volatile float probes[4] = { 0x1.ab6152p+5f, -0x1.46b80ep+6f, 0x1.52e6cp+6f, -0x1.d0f4aap+6f };
@@ -128,8 +95,8 @@ const Reduction* libraryReduction() noexcept
         x[i] = probes[i];
         expected[i] = sinf(probes[i]);
     }
-    static const Reduction* const candidates[2] = { &kRoundedOnce, &kRoundedTwice };
-    for (const Reduction* candidate : candidates)
+    static const SinReduction* const candidates[2] = { &kRoundedOnce, &kRoundedTwice };
+    for (const SinReduction* candidate : candidates)
     {
         float mine[4];
         _mm_storeu_ps(mine, _mm256_cvtpd_ps(sinLanes(_mm_loadu_ps(x), *candidate)));
@@ -141,10 +108,12 @@ const Reduction* libraryReduction() noexcept
 
 // Set by prepare() at start-up; until then, and with a library that matches neither way, every
 // element goes through the library.
-const Reduction* reduction = nullptr;
+const SinReduction* reduction = nullptr;
 } // namespace
 
 void prepare() noexcept { reduction = libraryReduction(); }
+
+const SinReduction* sinReduction() noexcept { return reduction; }
 
 void sin(const float* in, float* out, int n) noexcept
 {
@@ -154,7 +123,7 @@ void sin(const float* in, float* out, int n) noexcept
             out[i] = sinf(in[i]);
         return;
     }
-    const Reduction r = *reduction;
+    const SinReduction r = *reduction;
     overGroups<8>(in, out, n, [r](const float* x, float* y) { sinBlock(x, y, r); });
 }
 } // namespace drum::vecmath::avx2
