@@ -79,12 +79,13 @@ namespace
 {
 // Voices that do the same work go into the same lanes: a group computes each wave, noise kind and
 // sweep once for all its lanes that need it, so the fewer kinds a group holds, the less it
-// computes. The metallic noise's six squares weigh most, then the two oscillators' waves.
+// computes. The metallic noise's six squares weigh most, then the two oscillators' waves. Metal
+// sorts first: the first group is the widest (see groupSizes), so the fewest groups compute it.
 int workKind(const Voice& voice)
 {
     const PadParams& p = voice.params;
     const bool metal = p.noise > 0.0f && p.noiseType == NoiseType::metal;
-    return (metal ? 256 : 0) | (static_cast<int>(p.wave1) & 15) << 4 | (static_cast<int>(p.wave2) & 15);
+    return (metal ? 0 : 256) | (static_cast<int>(p.wave1) & 15) << 4 | (static_cast<int>(p.wave2) & 15);
 }
 
 // How many of `live` voices go into each group; returns the number of groups. In vectors of eight,

@@ -99,7 +99,6 @@ constexpr float kLarge = 9.1f;     // above this, +-1
 constexpr int64_t kHalfway = int64_t { 1 } << 28; // of the 29 bits a double has beyond a float
 constexpr int64_t kTieMargin = int64_t { 1 } << 14;
 
-
 // exp(x) for 2^-11 <= x <= 18.2, where exp needs none of its special cases.
 [[gnu::always_inline]] inline Doubles expLanes(Doubles x)
 {
