@@ -72,28 +72,26 @@ Path forcePath(Path path) noexcept
 #define TUMBALO_DISPATCH(kernel, ...)                                                                                  \
     if (activePath() != Path::scalar)                                                                                  \
         return avx2::kernel(__VA_ARGS__);
+// For the kernels that have an AVX-512 build as well.
+#define TUMBALO_DISPATCH_WIDE(kernel, ...)                                                                             \
+    if (activePath() == Path::avx512)                                                                                  \
+        return avx512::kernel(__VA_ARGS__);                                                                            \
+    TUMBALO_DISPATCH(kernel, __VA_ARGS__)
 #else
 #define TUMBALO_DISPATCH(kernel, ...)
+#define TUMBALO_DISPATCH_WIDE(kernel, ...)
 #endif
 
 void exp2(const float* in, float* out, int n) noexcept
 {
-#if TUMBALO_AVX2_PATH
-    if (activePath() == Path::avx512)
-        return avx512::exp2(in, out, n);
-#endif
-    TUMBALO_DISPATCH(exp2, in, out, n)
+    TUMBALO_DISPATCH_WIDE(exp2, in, out, n)
     for (int i = 0; i < n; ++i)
         out[i] = std::exp2(in[i]);
 }
 
 void sin(const float* in, float* out, int n) noexcept
 {
-#if TUMBALO_AVX2_PATH
-    if (activePath() == Path::avx512)
-        return avx512::sin(in, out, n);
-#endif
-    TUMBALO_DISPATCH(sin, in, out, n)
+    TUMBALO_DISPATCH_WIDE(sin, in, out, n)
     for (int i = 0; i < n; ++i)
         out[i] = std::sin(in[i]);
 }
@@ -107,11 +105,7 @@ void tan(const float* in, float* out, int n) noexcept
 
 void saturate(const float* in, float* out, int n) noexcept
 {
-#if TUMBALO_AVX2_PATH
-    if (activePath() == Path::avx512)
-        return avx512::saturate(in, out, n);
-#endif
-    TUMBALO_DISPATCH(saturate, in, out, n)
+    TUMBALO_DISPATCH_WIDE(saturate, in, out, n)
     for (int i = 0; i < n; ++i)
         out[i] = drum::saturate(in[i]);
 }
