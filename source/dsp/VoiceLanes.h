@@ -59,13 +59,13 @@ private:
     template <int W>
     void writeBackLanes(int group) noexcept;
 
-    alignas(64) unsigned char states[kGroups][kStateBytes]; // each group's LaneState
-    Voice* held[kGroups][kMaxLanes] = {};                   // the voices whose state each group keeps
+    alignas(64) unsigned char states[kGroups][kStateBytes] = {}; // each group's LaneState
+    Voice* held[kGroups][kMaxLanes] = {};                        // the voices whose state each group keeps
     int heldCount[kGroups] = {};
     int widths[kGroups] = {}; // the lanes of the state each group keeps
-    alignas(64) Lanes scratch[kArrays];
-    alignas(64) Lanes outputs[kGroups];     // each lane's signal before pan and room send, a row per lane
-    float pans[kGroups][kMaxLanes][3] = {}; // left, right and room gains
+    alignas(64) Lanes scratch[kArrays] = {};
+    alignas(64) Lanes outputs[kGroups] = {}; // each lane's signal before pan and room send, a row per lane
+    float pans[kGroups][kMaxLanes][3] = {};  // left, right and room gains
     int lengths[kGroups][kMaxLanes] = {};
 };
 } // namespace drum

@@ -2,6 +2,7 @@
 
 #include "dsp/FactoryKits.h"
 #include "dsp/VectorMath.h"
+#include "dsp/WarmUp.h"
 #include "gui/TumbaloEditor.h"
 #include "plugin/OutputStage.h"
 #include "plugin/ParameterIds.h"
@@ -91,6 +92,7 @@ juce::AudioProcessorEditor* TumbaloProcessor::createEditor() { return new Tumbal
 
 void TumbaloProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
+    drum::warmUpEngine(static_cast<float>(sampleRate));
     engine.prepare(static_cast<float>(sampleRate));
     room.prepare(sampleRate, roomSizeValue->load());
     lastRoomSize = roomSizeValue->load();
