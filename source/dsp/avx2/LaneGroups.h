@@ -17,15 +17,7 @@ struct Doubles
     __m256d v[2 * kBlocks];
 };
 
-template <class T, class Op>
-[[gnu::always_inline]] inline T each(Op op)
-{
-    T result;
-#pragma GCC unroll 8
-    for (int k = 0; k < static_cast<int>(sizeof result.v / sizeof result.v[0]); ++k)
-        result.v[k] = op(k);
-    return result;
-}
+#include "dsp/avx2/Each.h"
 
 // clang-format off
 [[gnu::always_inline]] inline Floats splat(float v) { return each<Floats>([&](int) { return _mm256_set1_ps(v); }); }

@@ -33,15 +33,7 @@ struct Words
     __m512i v[2 * kBlocks];
 };
 
-template <class T, class Op>
-[[gnu::always_inline]] inline T each(Op op)
-{
-    T result;
-#pragma GCC unroll 8
-    for (int k = 0; k < static_cast<int>(sizeof result.v / sizeof result.v[0]); ++k)
-        result.v[k] = op(k);
-    return result;
-}
+#include "dsp/avx2/Each.h"
 
 // Masks are whole lanes of ones or zeros, as in the AVX2 kernel; these turn them into and from the
 // processor's mask registers.
