@@ -64,10 +64,7 @@ LANES_INLINE V splat(std::int32_t v)
 template <typename M, typename V>
 LANES_INLINE V pick(M mask, V a, V b)
 {
-    if constexpr (widthOf<V> == 8)
-        return mask ? a : b;
-    else // GCC 12 splits a select of sixteen lanes into single ones; the same bits, and one instruction
-        return (V) (((M) a & mask) | ((M) b & ~mask));
+    return mask ? a : b;
 }
 // The mask m itself, as something other than a comparison. Where two comparisons' masks of
 // sixteen lanes combine in a template built for no particular processor, GCC 12 splits the
