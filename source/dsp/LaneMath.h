@@ -69,12 +69,15 @@ LANES_INLINE V pick(M mask, V a, V b)
 // The mask m itself, as something other than a comparison. Where two comparisons' masks of
 // sixteen lanes combine in a template built for no particular processor, GCC 12 splits the
 // combination into single lanes once it is inlined into code built for AVX-512; an empty asm on
-// one of them keeps each in one instruction. Eight lanes need no such help.
+// one of them keeps each in one instruction. Eight lanes, and Clang (which checks the asm before
+// inlining, where no register holds sixteen lanes), need no such help.
 template <typename M>
 LANES_INLINE M opaque(M m)
 {
+#if defined(__GNUC__) && !defined(__clang__)
     if constexpr (widthOf<M> == 16)
         __asm__("" : "+v"(m));
+#endif
     return m;
 }
 

@@ -2,7 +2,9 @@
 // doubles to a register, the table held in registers and read by permutes.
 // GCC 12's AVX-512 intrinsics start some results from a register left undefined on purpose, which
 // -Wmaybe-uninitialized reports as a fault of the code that inlines them.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "dsp/avx2/Kernels.h"
 #include "dsp/avx2/Lanes.h"
