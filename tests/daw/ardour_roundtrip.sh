@@ -34,5 +34,10 @@ for attempt in 1 2 3; do
 done
 grep -E '^(parameters|preset) ' "$out/session$attempt.log" > "$out/report.txt"
 
-timeout 300 ardour7-export -b float -o "$out/export.wav" "$session" drums > "$out/export.log" 2>&1 ||
-    { cat "$out/export.log" >&2; exit 1; }
+# The export takes seconds; once in a while it stalls after "Writing" until killed: again, once.
+for attempt in 1 2; do
+    if timeout 120 ardour7-export -b float -o "$out/export.wav" "$session" drums > "$out/export$attempt.log" 2>&1; then
+        break
+    fi
+    [ "$attempt" = 2 ] && { cat "$out/export1.log" "$out/export2.log" >&2; exit 1; }
+done
