@@ -43,6 +43,8 @@ bool processorHasAvx512() noexcept
 #endif
 }
 
+} // namespace
+
 Path bestPath() noexcept
 {
     if (!processorHasTheVectorPath() || scalarRequested())
@@ -53,12 +55,14 @@ Path bestPath() noexcept
     return processorHasAvx512() ? Path::avx512 : Path::avx2;
 }
 
+namespace
+{
 std::atomic<Path> chosen { bestPath() };
 } // namespace
 
 Path activePath() noexcept { return chosen.load(std::memory_order_relaxed); }
 
-void forceScalar(bool scalar) noexcept { forcePath(scalar ? Path::scalar : bestPath()); }
+void forceScalar(bool scalar) noexcept { forcePath(scalar ? Path::scalar : Path::avx512); }
 
 Path forcePath(Path path) noexcept
 {

@@ -18,6 +18,9 @@ enum class Path
 // TUMBALO_SCALAR=1 forces the scalar path for a whole run.
 Path activePath() noexcept;
 
+// The best path this processor has (or scalar, where TUMBALO_SCALAR=1 asks for it).
+Path bestPath() noexcept;
+
 // Forces the scalar path (true) or returns to the best one the processor has (false). Not while
 // audio renders: for tests, benchmarks and start-up.
 void forceScalar(bool scalar) noexcept;

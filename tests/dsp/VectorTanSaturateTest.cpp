@@ -2,6 +2,7 @@
 // for, bit for bit, with denormals flushed (as the engine renders) and without.
 #include "FloatBits.h"
 #include "dsp/Saturation.h"
+#include "dsp/VectorMath.h"
 #include "dsp/avx2/Kernels.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +43,7 @@ const Function kSaturateWide { "saturate (AVX-512)", drum::vecmath::avx512::satu
 std::vector<const Function*> saturateKernels()
 {
     std::vector<const Function*> kernels { &kSaturate };
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw")
-        && __builtin_cpu_supports("avx512vl"))
+    if (drum::vecmath::bestPath() == drum::vecmath::Path::avx512)
         kernels.push_back(&kSaturateWide);
     return kernels;
 }
