@@ -54,11 +54,8 @@ std::uint32_t Engine::render(const PadOutputs& outputs, int numSamples)
             continue;
 
         const PadParams& current = pads[voice.pad];
-        if (current != voice.params)
-        {
-            voice.params = current;
-            voice.updateCoefficients();
-        }
+        if (current != voice.padRecord)
+            voice.setRecord(current);
 
         sounded |= 1u << voice.pad;
         sounding[count++] = &voice;

@@ -79,6 +79,14 @@ const PadParamInfo kPadParamTable[kNumPadParams] = {
     { P::pan,         "pan",         "Panorama",          -1,     1,     0.001f,  0,      U::pan,       nullptr,         G::output,      "Panorama",    "Links oder rechts im Stereobild", nullptr },
     { P::velocity,    "velocity",    "Anschlag",          0,      1,     0.001f,  0,      U::percent,   nullptr,         G::output,      "Anschlag",    "Wie stark die Anschlagstärke die Lautstärke ändert", nullptr },
     { P::room,        "room",        "Raum",              0,      1,     0.001f,  0,      U::percent,   nullptr,         G::output,      "Raum",        "Wie viel dieses Pad in den gemeinsamen Raum schickt", nullptr },
+    { P::velPitch,    "velPitch",    "Anschlag → Tonhöhe", -24,   24,    0.01f,   0,      U::semitones,     nullptr,     G::velocityResponse, "Tonhöhe",  "Um wie viele Halbtöne ein leiser Schlag tiefer klingt (nach links: höher). Voller Anschlag klingt wie eingestellt.", nullptr },
+    { P::velDecay,    "velDecay",    "Anschlag → Abfall",  -1,    1,     0.001f,  0,      U::signedPercent, nullptr,     G::velocityResponse, "Abfall",   "Wie viel kürzer ein leiser Schlag ausklingt, bis zur Hälfte (nach links: länger)", nullptr },
+    { P::velCutoff,   "velCutoff",   "Anschlag → Filter",  -4,    4,     0.01f,   0,      U::octaveShift,   nullptr,     G::velocityResponse, "Filter",   "Um wie viele Oktaven das Filter bei einem leisen Schlag enger ist (nach links: weiter)", nullptr },
+    { P::velNoise,    "velNoise",    "Anschlag → Geräusch", -1,   1,     0.001f,  0,      U::signedPercent, nullptr,     G::velocityResponse, "Geräusch", "Wie viel weniger Geräusch und Klick ein leiser Schlag hat (nach links: mehr)", nullptr },
+    { P::varPitch,    "varPitch",    "Variation Tonhöhe",  0,     100,   0.1f,    0,      U::cents,         nullptr,     G::variation,        "Tonhöhe",  "Jeder Schlag weicht zufällig um bis zu so viele Cent vom Grundton ab – bei denselben Noten immer gleich", nullptr },
+    { P::varDecay,    "varDecay",    "Variation Abfall",   0,     0.5f,  0.001f,  0,      U::percent,       nullptr,     G::variation,        "Abfall",   "Jeder Schlag klingt zufällig um bis zu so viel länger oder kürzer aus", nullptr },
+    { P::varLevel,    "varLevel",    "Variation Pegel",    0,     6,     0.1f,    0,      U::decibels,      nullptr,     G::variation,        "Pegel",    "Jeder Schlag ist zufällig um bis zu so viel lauter oder leiser", nullptr },
+    { P::varCutoff,   "varCutoff",   "Variation Filter",   0,     1,     0.01f,   0,      U::octaveSpread,  nullptr,     G::variation,        "Filter",   "Jeder Schlag öffnet oder schließt das Filter zufällig um bis zu so viele Oktaven", nullptr },
 };
 // clang-format on
 

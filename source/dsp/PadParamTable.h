@@ -19,10 +19,15 @@ enum class Unit
     colour,
     octaves,
     decibels,
-    pan
+    pan,
+    cents,
+    signedPercent, // a percentage that may fall below 0, with its sign
+    octaveShift,   // whole octaves up or down, with a sign
+    octaveSpread   // whole octaves either way, without one
 };
 
-// The editor's six framed sections, left to right and top to bottom.
+// The editor's framed sections: six for the sound, left to right and top to bottom, then two for
+// what velocity and chance do to each strike.
 enum class Panel
 {
     oscillator1,
@@ -30,9 +35,11 @@ enum class Panel
     noise,
     filter,
     amplifier,
-    output
+    output,
+    velocityResponse,
+    variation
 };
-constexpr int kNumPanels = 6;
+constexpr int kNumPanels = 8;
 
 struct ChoiceList
 {

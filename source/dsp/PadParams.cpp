@@ -39,9 +39,17 @@ decltype(auto) visitField(Record& r, PadParam param, Visitor&& visit)
         case PadParam::level: return visit(r.level);
         case PadParam::pan: return visit(r.pan);
         case PadParam::velocity: return visit(r.velocity);
-        case PadParam::room: break;
+        case PadParam::room: return visit(r.room);
+        case PadParam::velPitch: return visit(r.velPitch);
+        case PadParam::velDecay: return visit(r.velDecay);
+        case PadParam::velCutoff: return visit(r.velCutoff);
+        case PadParam::velNoise: return visit(r.velNoise);
+        case PadParam::varPitch: return visit(r.varPitch);
+        case PadParam::varDecay: return visit(r.varDecay);
+        case PadParam::varLevel: return visit(r.varLevel);
+        case PadParam::varCutoff: break;
     }
-    return visit(r.room);
+    return visit(r.varCutoff);
 }
 
 float toFloat(float v) { return v; }
@@ -91,7 +99,15 @@ bool PadParams::operator==(const PadParams& o) const
         && level == o.level
         && pan == o.pan
         && velocity == o.velocity
-        && room == o.room;
+        && room == o.room
+        && velPitch == o.velPitch
+        && velDecay == o.velDecay
+        && velCutoff == o.velCutoff
+        && velNoise == o.velNoise
+        && varPitch == o.varPitch
+        && varDecay == o.varDecay
+        && varLevel == o.varLevel
+        && varCutoff == o.varCutoff;
     // clang-format on
 }
 

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-// The sound of one pad as 28 plain numbers, and access to its fields by name.
+// The sound of one pad as 36 plain numbers, and access to its fields by name: 28 that describe
+// the strike at full velocity, then 8 that say how velocity and chance bend each strike.
 namespace drum
 {
 enum class Wave : std::int32_t
@@ -58,10 +59,20 @@ enum class PadParam : int
     level,
     pan,
     velocity,
-    room
+    room,
+    velPitch,
+    velDecay,
+    velCutoff,
+    velNoise,
+    varPitch,
+    varDecay,
+    varLevel,
+    varCutoff
 };
 
-constexpr int kNumPadParams = 28;
+constexpr int kNumPadParams = 36;
+// The settings from here on came later; hosts see them after every other parameter.
+constexpr PadParam kFirstStrikeParam = PadParam::velPitch;
 
 struct PadParams
 {
@@ -93,6 +104,16 @@ struct PadParams
     float pan = 0.0f;
     float velocity = 0.6f; // velocity sensitivity
     float room = 0.15f;
+    // How a softer strike departs from the full-velocity one; 0 leaves it as the knobs say.
+    float velPitch = 0.0f;  // semitones lower at the softest strike (negative: higher)
+    float velDecay = 0.0f;  // -1..1: the softest strike's decays times 2^-velDecay
+    float velCutoff = 0.0f; // octaves darker at the softest strike
+    float velNoise = 0.0f;  // -1..1: the softest strike's noise and click times 1 - velNoise
+    // How far each strike strays at random, within plus or minus these.
+    float varPitch = 0.0f;  // cents
+    float varDecay = 0.0f;  // 0..0.5, a fraction of the decay times
+    float varLevel = 0.0f;  // dB
+    float varCutoff = 0.0f; // octaves
 
     // Exact, field by field: the change test of the engine and the sound display. No tolerance,
     // so a one-bit change counts and a NaN field makes the record unequal even to itself.

@@ -73,8 +73,10 @@ void Voice::start(int padIndex, const PadParams& padParams, float strikeVelocity
                   std::uint32_t seed, std::uint64_t startOrder)
 {
     pad = padIndex;
-    params = padParams;
     velocity = std::min(strikeVelocity, 1.0f);
+    padRecord = padParams;
+    strikeDraws = drawsForStrike(seed);
+    params = shapedForStrike(padRecord, velocity, strikeDraws);
     pitchRatio = strikePitchRatio;
     order = startOrder;
     rngState = seed != 0 ? seed : kDefaultSeed; // xorshift would stay at 0 forever
@@ -90,6 +92,13 @@ void Voice::start(int padIndex, const PadParams& padParams, float strikeVelocity
 
     active = true;
     choked = false;
+    updateCoefficients();
+}
+
+void Voice::setRecord(const PadParams& record)
+{
+    padRecord = record;
+    params = shapedForStrike(padRecord, velocity, strikeDraws);
     updateCoefficients();
 }
 

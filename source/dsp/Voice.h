@@ -2,6 +2,7 @@
 
 #include "dsp/Oscillator.h"
 #include "dsp/PadParams.h"
+#include "dsp/StrikeShape.h"
 #include "dsp/VoiceRules.h"
 
 #include <algorithm>
@@ -18,8 +19,13 @@ public:
     // Derives every coefficient from params, sampleRate and velocity. Run after any of them changes.
     void updateCoefficients();
 
+    // Begins a strike: params becomes the pad's record as this strike plays it (see StrikeShape.h).
     void start(int padIndex, const PadParams& padParams, float strikeVelocity, float strikePitchRatio,
                std::uint32_t seed, std::uint64_t startOrder);
+
+    // New settings for the sounding strike: shaped by its velocity and draws as at its start, then
+    // the coefficients follow. Phases and envelopes run on.
+    void setRecord(const PadParams& record);
 
     // Overwrites the three outputs with this voice's next sample. Only while active.
     void nextSample(float& left, float& right, float& room);
@@ -32,7 +38,9 @@ public:
     // One raw sample of the selected noise source, before noise level and envelope.
     float noiseSample();
 
-    PadParams params;
+    PadParams params;        // as this strike plays it
+    PadParams padRecord;     // the pad's record it was shaped from
+    StrikeDraws strikeDraws; // this strike's own chance
     float sampleRate = 48000.0f;
     float invSampleRate = 1.0f / 48000.0f;
     int pad = 0;

@@ -47,6 +47,24 @@ std::unique_ptr<juce::RangedAudioParameter> makePadParameter(int pad, const drum
         id, name, juce::NormalisableRange<float>(info.start, info.end, info.interval, skew, false), defaultValue,
         textsFor(info.unit));
 }
+
+// For each pad, one group of the table's rows [first, end).
+void addPadGroups(juce::AudioProcessorValueTreeState::ParameterLayout& layout, const String& idPrefix,
+                  const String& nameSuffix, int first, int end)
+{
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+    {
+        const drum::PadParams defaults = drum::factoryPad(0, pad);
+        auto group = std::make_unique<juce::AudioProcessorParameterGroup>(idPrefix + String(pad + 1),
+                                                                          padDisplayName(pad) + nameSuffix, " | ");
+        for (int i = first; i < end; ++i)
+        {
+            const auto& info = drum::kPadParamTable[i];
+            group->addChild(makePadParameter(pad, info, drum::fieldValue(defaults, info.param)));
+        }
+        layout.add(std::move(group));
+    }
+}
 } // namespace
 
 juce::String padDisplayName(int pad) { return String(pad + 1) + " " + String::fromUTF8(drum::kPads[pad].name); }
@@ -86,14 +104,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
         juce::ParameterID(ids::gain, 1), String::fromUTF8("Lautstärke"),
         juce::NormalisableRange<float>(-24.0f, 6.0f, 0.1f, 1.0f), 0.0f, textsFor(drum::Unit::decibels)));
 
-    for (int pad = 0; pad < drum::kNumPads; ++pad)
-    {
-        const drum::PadParams defaults = drum::factoryPad(0, pad);
-        auto group = std::make_unique<juce::AudioProcessorParameterGroup>("pad" + String(pad + 1), padDisplayName(pad),
-                                                                          " | ");
-        for (const auto& info : drum::kPadParamTable)
-            group->addChild(makePadParameter(pad, info, drum::fieldValue(defaults, info.param)));
-        layout.add(std::move(group));
-    }
+    // The sound's settings pad by pad, then each pad's strike settings, which came later: hosts keep
+    // the parameters they knew at the indices they knew.
+    const int firstStrike = drum::indexOf(drum::kFirstStrikeParam);
+    addPadGroups(layout, "pad", "", 0, firstStrike);
+    addPadGroups(layout, "strike", String::fromUTF8(" · Dynamik"), firstStrike, drum::kNumPadParams);
     return layout;
 }

@@ -4,8 +4,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The host's parameters: "pad", "roomSize", "gain", then one group of 28 per pad, every pad
-// parameter made from its row of the pad parameter table.
+// The host's parameters: "pad", "roomSize", "gain", one group of the 28 sound settings per pad, then
+// one group of the 8 strike settings per pad; every pad parameter made from its row of the pad
+// parameter table.
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
 // "p<pad + 1>_<id>", as hosts store it.

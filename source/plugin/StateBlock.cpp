@@ -1,5 +1,11 @@
 #include "plugin/StateBlock.h"
 
+#include "dsp/PadCatalogue.h"
+#include "dsp/PadParamTable.h"
+#include "plugin/ParameterLayout.h"
+
+#include <algorithm>
+
 namespace stateblock
 {
 namespace
@@ -21,15 +27,35 @@ bool hasRepeatedAttribute(const juce::XmlElement& element)
     return false;
 }
 
+const juce::Identifier idProperty("id");
+
+// The IDs of every pad's strike settings, which came after the rest.
+juce::StringArray strikeSettingIds()
+{
+    juce::StringArray ids;
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+        for (int i = drum::indexOf(drum::kFirstStrikeParam); i < drum::kNumPadParams; ++i)
+            ids.add(padParamId(pad, drum::padParamAt(i)));
+    return ids;
+}
+
 // The parameter state object resets a parameter that has no "PARAM" child in a new tree to its
 // default. A block that leaves a parameter out should leave it as it is, so give it its current value.
+// A block saved before the pads had strike settings holds none of them and sounds as saved only with
+// them at their defaults, so those it leaves to the reset.
 void keepParametersTheBlockLeavesOut(const juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& tree)
 {
-    static const juce::Identifier paramType("PARAM"), idProperty("id"), valueProperty("value");
+    static const juce::Identifier paramType("PARAM"), valueProperty("value");
+    const auto strikeIds = strikeSettingIds();
+    const bool older = std::none_of(strikeIds.begin(), strikeIds.end(), [&tree](const juce::String& id) {
+        return tree.getChildWithProperty(idProperty, id).isValid();
+    });
     for (auto* parameter : parameters.processor.getParameters())
     {
         const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*>(parameter);
         if (withId == nullptr || tree.getChildWithProperty(idProperty, withId->paramID).isValid())
+            continue;
+        if (older && strikeIds.contains(withId->paramID))
             continue;
         juce::ValueTree child(paramType);
         child.setProperty(idProperty, withId->paramID, nullptr);

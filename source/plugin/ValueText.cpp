@@ -78,6 +78,14 @@ juce::String octaveText(float value, int) { return sign(value) + decimal(std::fa
 
 juce::String decibelText(float value, int) { return decimal(value, 1) + " dB"; }
 
+juce::String centText(float value, int) { return rounded(value) + " Cent"; }
+
+juce::String signedPercentText(float value, int) { return sign(value) + rounded(std::fabs(value) * 100.0f) + " %"; }
+
+juce::String octaveShiftText(float value, int) { return sign(value) + octaveSpreadText(value, 0); }
+
+juce::String octaveSpreadText(float value, int) { return decimal(std::fabs(value), 1) + " Okt"; }
+
 namespace
 {
 // The text with the typographic minus as ASCII and a decimal comma as a point, trimmed and
@@ -138,6 +146,8 @@ float octaveValue(const juce::String& text) { return number(normalised(text)) / 
 
 float decibelValue(const juce::String& text) { return number(normalised(text)); }
 
+float plainValue(const juce::String& text) { return number(normalised(text)); }
+
 float panValue(const juce::String& text)
 {
     const auto t = normalised(text);
@@ -171,6 +181,10 @@ UnitTexts textsFor(drum::Unit unit)
         case drum::Unit::octaves: return { octaveText, octaveValue };
         case drum::Unit::decibels: return { decibelText, decibelValue };
         case drum::Unit::pan: return { panText, panValue };
+        case drum::Unit::cents: return { centText, plainValue };
+        case drum::Unit::signedPercent: return { signedPercentText, percentValue };
+        case drum::Unit::octaveShift: return { octaveShiftText, plainValue };
+        case drum::Unit::octaveSpread: return { octaveSpreadText, plainValue };
         case drum::Unit::choice: break;
     }
     return { nullptr, nullptr };

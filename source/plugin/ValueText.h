@@ -18,6 +18,10 @@ juce::String colourText(float value, int maxLength);
 juce::String octaveText(float value, int maxLength);
 juce::String decibelText(float value, int maxLength);
 juce::String panText(float value, int maxLength);
+juce::String centText(float value, int maxLength);
+juce::String signedPercentText(float value, int maxLength);
+juce::String octaveShiftText(float value, int maxLength);
+juce::String octaveSpreadText(float value, int maxLength);
 
 // The way back: each reads its own texts (and plain numbers) into a value in the parameter's units.
 // Units are optional; both minus signs and a decimal comma are understood.
@@ -30,6 +34,8 @@ float colourValue(const juce::String& text);
 float octaveValue(const juce::String& text);
 float decibelValue(const juce::String& text);
 float panValue(const juce::String& text);
+// The first number in the text as it stands, for units whose texts show the value itself.
+float plainValue(const juce::String& text);
 
 // A number with `decimals` places and a decimal point, whatever the process-wide locale.
 juce::String decimal(float value, int decimals);

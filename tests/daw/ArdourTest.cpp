@@ -84,7 +84,7 @@ TEST(Ardour, PlaysARegionThroughEachFormatAsThePluginRendersIt)
     const auto expected = ownRender(notes);
     ASSERT_GE(expected.getNumSamples(), kSessionSamples);
 
-    const Case cases[] = { { "lv2", TUMBALO_LV2_BUNDLE, TUMBALO_LV2_URI, 339 },
+    const Case cases[] = { { "lv2", TUMBALO_LV2_BUNDLE, TUMBALO_LV2_URI, 435 },
                            { "vst3", TUMBALO_VST3_BUNDLE, "Tumbalo Oase", 340 } };
     for (const auto& c : cases)
     {

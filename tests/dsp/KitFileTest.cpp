@@ -172,6 +172,11 @@ TEST(KitFile, RepairsFieldsOneByOne)
         { R"("pan": -3)", drum::PadParam::pan, -1.0f },
         { R"("level": 99)", drum::PadParam::level, 6.0f },
         { R"("decay": 0)", drum::PadParam::decay, 0.01f },
+        { R"("velPitch": -12.5)", drum::PadParam::velPitch, -12.5f },
+        { R"("velCutoff": 9)", drum::PadParam::velCutoff, 4.0f },
+        { R"("velNoise": -3)", drum::PadParam::velNoise, -1.0f },
+        { R"("varDecay": 0.9)", drum::PadParam::varDecay, 0.5f },
+        { R"("varPitch": -1)", drum::PadParam::varPitch, 0.0f },
     };
     for (const Case& c : cases)
     {

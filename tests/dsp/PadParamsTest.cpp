@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <string>
@@ -54,7 +55,9 @@ TEST(PadParams, DefaultRecordIsAPlain200HzSine)
     EXPECT_EQ(p.click, 0.0f);
     EXPECT_EQ(p.velocity, 0.6f);
     EXPECT_EQ(p.room, 0.15f);
-    EXPECT_EQ(sizeof(PadParams), 28u * 4u);
+    for (int i = drum::indexOf(drum::kFirstStrikeParam); i < drum::kNumPadParams; ++i)
+        EXPECT_EQ(drum::fieldValue(p, drum::padParamAt(i)), 0.0f) << drum::kPadParamTable[i].id;
+    EXPECT_EQ(sizeof(PadParams), 36u * 4u);
 }
 
 TEST(PadParams, FieldAccessRoundTripsEveryField)
@@ -96,8 +99,11 @@ TEST(PadParams, IdsAreTheSavedStateSuffixesInRecordOrder)
                                "detune",     "mix",       "fm",         "ring",       "noiseType", "noise",
                                "noiseColour", "noiseDecay", "click",     "filterType", "cutoff",   "resonance",
                                "filterEnv",  "filterDecay", "attack",   "decay",      "drive",    "group",
-                               "level",      "pan",       "velocity",   "room" };
+                               "level",      "pan",       "velocity",   "room",
+                               "velPitch",   "velDecay",  "velCutoff",  "velNoise",   "varPitch", "varDecay",
+                               "varLevel",   "varCutoff" };
     // clang-format on
+    static_assert(std::size(expected) == drum::kNumPadParams);
     for (int i = 0; i < drum::kNumPadParams; ++i)
         EXPECT_STREQ(drum::kPadParamTable[i].id, expected[i]);
     EXPECT_STREQ(drum::kPadParamTable[drum::indexOf(PadParam::noiseColour)].id, "noiseColour");

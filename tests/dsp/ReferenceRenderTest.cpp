@@ -73,8 +73,9 @@ std::vector<ReferenceCase> loadIndex()
 
 drum::PadParams recordFrom(const std::map<std::string, double>& values)
 {
+    // The cases predate the strike settings, which stay at 0 as in every strike they describe.
     drum::PadParams p;
-    for (int i = 0; i < drum::kNumPadParams; ++i)
+    for (int i = 0; i < drum::indexOf(drum::kFirstStrikeParam); ++i)
         drum::setFieldValue(p, drum::padParamAt(i), static_cast<float>(values.at(drum::kPadParamTable[i].id)));
     return p;
 }

@@ -235,7 +235,7 @@ TEST_P(VoiceLanesTest, ChangesChokesAndFewerVoicesThanLanes)
 
 // The engine on its vector paths (voices in lanes of eight and of sixteen) against its scalar path
 // (one after another): strikes between blocks, more voices than lanes, stealing and choke groups,
-// each pad on its own pair of outputs.
+// each pad on its own pair of outputs, half of them with strikes shaped by velocity and chance.
 TEST(EngineLanes, TheEngineSoundsTheSameOnEveryPath)
 {
     using drum::vecmath::Path;
@@ -250,8 +250,15 @@ TEST(EngineLanes, TheEngineSoundsTheSameOnEveryPath)
         auto engine = std::make_unique<drum::Engine>();
         engine->prepare(48000.0f);
         for (int pad = 0; pad < drum::kNumPads; ++pad)
+        {
             engine->pads[pad] = withField(drum::factoryPad(pad % drum::kNumKits, pad), PadParam::decay,
                                           0.02f + 0.013f * static_cast<float>(pad));
+            if (pad % 2 == 1) // strikes shaped by their velocity and their own chance
+                for (const auto& [setting, value] : { std::pair { PadParam::velPitch, 7.0f },
+                                                      { PadParam::velCutoff, 1.5f }, { PadParam::velNoise, 0.5f },
+                                                      { PadParam::varPitch, 40.0f }, { PadParam::varDecay, 0.3f } })
+                    engine->pads[pad] = withField(engine->pads[pad], setting, value);
+        }
         std::vector<float> buffers(static_cast<std::size_t>(2 * drum::kNumPads + 1) * kBlock);
         drum::PadOutputs outputs;
         for (int pad = 0; pad < drum::kNumPads; ++pad)

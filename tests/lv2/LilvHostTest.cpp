@@ -112,7 +112,7 @@ TEST_F(LilvHostTest, FindsThePluginAndItsParameters)
     LilvNode* name = lilv_plugin_get_name(plugin);
     EXPECT_STREQ(lilv_node_as_string(name), "Tumbalo Oase");
     lilv_node_free(name);
-    EXPECT_EQ(host.countParameters(plugin), 339u);
+    EXPECT_EQ(host.countParameters(plugin), 435u);
 }
 
 TEST_F(LilvHostTest, EveryPadSoundsFromItsGeneralMidiNote)
@@ -178,6 +178,135 @@ TEST_F(LilvHostTest, SavedStateRestoredIntoAFreshInstanceSoundsTheSame)
     EXPECT_GT(peak(expected), 0.01f);
     EXPECT_EQ(fromState, expected);
     EXPECT_NE(fromState, defaults) << "the edits must change the sound, or the test shows nothing";
+}
+
+namespace
+{
+// The bass drum pad (note 36) as a plain sine: no sweep, noise, click, drive or room, the filter wide
+// open, a long decay; plus the strike settings given.
+std::vector<LilvHost::Instance::Event> plainSinePad(std::vector<std::pair<std::string, float>> strike,
+                                                    float decay = 5.0f)
+{
+    std::vector<LilvHost::Instance::Event> events;
+    const std::pair<std::string, float> sound[] = {
+        { "wave1", 0.0f },     { "pitch", 200.0f }, { "pitchEnv", 0.0f }, { "oscLevel", 1.0f }, { "mix", 0.0f },
+        { "fm", 0.0f },        { "ring", 0.0f },    { "noise", 0.0f },    { "click", 0.0f },    { "cutoff", 20000.0f },
+        { "filterEnv", 0.0f }, { "drive", 0.0f },   { "room", 0.0f },     { "attack", 0.0f },   { "decay", decay },
+    };
+    for (const auto& [id, value] : sound)
+        events.push_back(parameter("p1_" + id, value));
+    for (const auto& [id, value] : strike)
+        events.push_back(parameter("p1_" + id, value));
+    return events;
+}
+
+// Frequency from the rising zero crossings in [begin, end), each placed by linear interpolation.
+double frequencyOf(const std::vector<float>& s, std::size_t begin, std::size_t end)
+{
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (std::size_t i = begin + 1; i < end; ++i)
+        if (s[i - 1] < 0.0f && s[i] >= 0.0f)
+        {
+            const double at = static_cast<double>(i - 1) + s[i - 1] / (s[i - 1] - s[i]);
+            if (first < 0.0)
+                first = at;
+            last = at;
+            ++crossings;
+        }
+    return crossings > 1 ? (crossings - 1) * LilvHost::kSampleRate / (last - first) : 0.0;
+}
+
+// The note's first second, after the settings went in a block of their own.
+std::vector<float> strike(LilvHost& host, const LilvPlugin* plugin, const std::vector<LilvHost::Instance::Event>& pad,
+                          int velocity)
+{
+    LilvHost::Instance instance(host, plugin);
+    instance.run(pad, LilvHost::kMaxBlock);
+    return render(instance, { noteOn(0, 36, velocity) }, 94);
+}
+
+// Brightness: the power-weighted mean frequency of the harmonics of 100 Hz up to 10 kHz.
+double centroid(const std::vector<float>& s)
+{
+    double weighted = 0.0, total = 0.0;
+    for (int k = 1; k <= 100; ++k)
+    {
+        const double hz = 100.0 * k, w = 2.0 * std::cos(2.0 * M_PI * hz / LilvHost::kSampleRate);
+        double a = 0.0, b = 0.0;
+        for (std::size_t i = 0; i < 12000; ++i)
+        {
+            const double c = s[i] + w * a - b;
+            b = a;
+            a = c;
+        }
+        const double power = a * a + b * b - w * a * b;
+        weighted += hz * power;
+        total += power;
+    }
+    return weighted / total;
+}
+} // namespace
+
+// The strike settings through the host: velocity bends the pitch and the filter as their formulas
+// say, and the variations spread the pitch within their range, the same way in every render.
+TEST_F(LilvHostTest, VelocityBendsPitchAndFilterAsTheFormulasSay)
+{
+    ASSERT_NE(plugin, nullptr);
+    const auto bent = plainSinePad({ { "velPitch", 12.0f } });
+    const double hard = frequencyOf(strike(host, plugin, bent, 127), 0, 24000);
+    const double soft = frequencyOf(strike(host, plugin, bent, 64), 0, 24000);
+    EXPECT_NEAR(hard, 200.0, 0.02);
+    EXPECT_NEAR(soft / hard, std::exp2(-12.0 * (1.0 - 64.0 / 127.0) / 12.0), 0.001 * soft / hard);
+
+    // A saw through a low-pass at 2 kHz: at velocity 64, velCutoff 2 sounds as the same saw through
+    // 2000 · 2^(-2 · (1 - 64/127)) Hz, the cutoff on the knob's grid of 1 Hz.
+    const auto saw = [](float cutoff, float velCutoff) {
+        auto events = plainSinePad({ { "velCutoff", velCutoff } });
+        for (const auto& [id, value] : { std::pair<std::string, float> { "wave1", 2.0f },
+                                         { "pitch", 100.0f },
+                                         { "cutoff", cutoff },
+                                         { "resonance", 0.0f } })
+            events.push_back(parameter("p1_" + id, value));
+        return events;
+    };
+    const double lowered = std::round(2000.0 * std::exp2(-2.0 * (1.0 - 64.0 / 127.0)));
+    const double bySetting = centroid(strike(host, plugin, saw(2000.0f, 2.0f), 64));
+    const double byKnob = centroid(strike(host, plugin, saw(static_cast<float>(lowered), 0.0f), 64));
+    const double open = centroid(strike(host, plugin, saw(2000.0f, 0.0f), 64));
+    EXPECT_NEAR(bySetting / byKnob, 1.0, 0.005);
+    EXPECT_LT(bySetting, 0.85 * open) << "the soft strike must be darker";
+    EXPECT_NEAR(centroid(strike(host, plugin, saw(2000.0f, 2.0f), 127)) / open, 1.0, 0.005);
+}
+
+TEST_F(LilvHostTest, VariationSpreadsTwentyStrikesWithinItsRangeTheSameWayEachTime)
+{
+    ASSERT_NE(plugin, nullptr);
+    constexpr int kStrikes = 20, kBlocksApart = 30; // 0.32 s, after a decay of 0.2 s
+    const auto play = [&] {
+        LilvHost::Instance instance(host, plugin);
+        instance.run(plainSinePad({ { "varPitch", 50.0f } }, 0.2f), LilvHost::kMaxBlock);
+        std::vector<float> out;
+        for (int n = 0; n < kStrikes; ++n)
+        {
+            const auto hit = render(instance, { noteOn(0, 36, 100) }, kBlocksApart);
+            out.insert(out.end(), hit.begin(), hit.end());
+        }
+        return out;
+    };
+    const auto first = play();
+    EXPECT_EQ(first, play()) << "two renders of the same notes must be identical";
+
+    double lowest = 1e9, highest = -1e9;
+    const std::size_t apart = kBlocksApart * LilvHost::kMaxBlock;
+    for (int n = 0; n < kStrikes; ++n)
+    {
+        const double cents = 1200.0 * std::log2(frequencyOf(first, n * apart, n * apart + 7200) / 200.0);
+        EXPECT_LE(std::fabs(cents), 50.05) << "strike " << n;
+        lowest = std::min(lowest, cents);
+        highest = std::max(highest, cents);
+    }
+    EXPECT_GT(highest - lowest, 25.0) << "twenty strikes must spread over much of +-50 cents";
 }
 
 TEST_F(LilvHostTest, ChoiceScalePointsCarryTheCodesTheParameterTakes)
@@ -315,7 +444,7 @@ TEST_F(LilvMultiOutputTest, TwelveNamedStereoPairsBesideTheMainOne)
     LilvNode* name = lilv_plugin_get_name(plugin);
     EXPECT_STREQ(lilv_node_as_string(name), "Tumbalo Oase Multi");
     lilv_node_free(name);
-    EXPECT_EQ(host.countParameters(plugin), 339u);
+    EXPECT_EQ(host.countParameters(plugin), 435u);
 
     std::vector<std::string> expected = { "Output L", "Output R" };
     for (const auto& pad : drum::kPads)

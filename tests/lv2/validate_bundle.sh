@@ -20,7 +20,7 @@ found="$(printf '%s\n' "$report" | awk '
 # What JUCE 7.0.5 writes for this plug-in, by kind: doap properties on the plug-in (and the
 # homepage our build step adds beside them, as plug-ins commonly name it), the UI's
 # options interface listed as a feature and noUserResize as extension data, an undefined :Program property per program (5 kits), and
-# port-only properties on parameters: a group on each of the 336 pad parameters and an
+# port-only properties on parameters: a group on each of the 432 pad parameters and an
 # enumeration property on each of the 61 choice parameters.
 expected="1 Subject not in domain <http://usefulinc.com/ns/doap#Project> | http://usefulinc.com/ns/doap#homepage
 1 Subject not in domain <http://usefulinc.com/ns/doap#Project> | http://usefulinc.com/ns/doap#maintainer
@@ -29,7 +29,7 @@ expected="1 Subject not in domain <http://usefulinc.com/ns/doap#Project> | http:
 5 Use of undefined property | :Program
 1 Object not in range <http://lv2plug.in/ns/lv2core#Feature> | :UI
 1 Object not in range <http://lv2plug.in/ns/lv2core#ExtensionData> | :UI
-336 Subject not in domain <http://lv2plug.in/ns/lv2core#Port> | http://lv2plug.in/ns/ext/port-groups#group
+432 Subject not in domain <http://lv2plug.in/ns/lv2core#Port> | http://lv2plug.in/ns/ext/port-groups#group
 61 Subject not in domain <http://lv2plug.in/ns/lv2core#Port> | http://lv2plug.in/ns/lv2core#portProperty"
 
 if [ "$(printf '%s\n' "$found" | sort)" != "$(printf '%s\n' "$expected" | sort)" ]; then

@@ -102,16 +102,16 @@ TEST_F(KitTest, EveryFieldIsAGestureOfItsOwnAndReloadingTellsNoKitChange)
     processor.getParameterState().state.addListener(&observer);
 
     processor.loadKit(0); // already current: every parameter written again, "kit" unchanged
-    EXPECT_EQ(observer.begins, 336);
-    EXPECT_EQ(observer.ends, 336);
-    EXPECT_EQ(observer.changes, 336);
+    EXPECT_EQ(observer.begins, 432);
+    EXPECT_EQ(observer.ends, 432);
+    EXPECT_EQ(observer.changes, 432);
     EXPECT_EQ(observer.kitChanges, 0);
 
     processor.loadKit(3);
     EXPECT_EQ(observer.kitChanges, 1);
 
     processor.getPadParameters().apply(2, drum::factoryPad(1, 2));
-    EXPECT_EQ(observer.begins, 336 * 2 + 28);
+    EXPECT_EQ(observer.begins, 432 * 2 + 36);
 
     processor.removeListener(&observer);
     processor.getParameterState().state.removeListener(&observer);

@@ -71,6 +71,14 @@ TEST(ValueText, ExamplesOfEveryUnit)
         { panText, 0.01f, "Mitte" },
         { panText, -1.0f, "L 100" },
         { panText, 1.0f, "R 100" },
+        { centText, 35.0f, "35 Cent" },
+        { centText, 0.0f, "0 Cent" },
+        { signedPercentText, 0.25f, "+25 %" },
+        { signedPercentText, -1.0f, kMinus + "100 %" },
+        { signedPercentText, 0.0f, "0 %" },
+        { octaveShiftText, -2.0f, kMinus + "2.0 Okt" },
+        { octaveShiftText, 0.5f, "+0.5 Okt" },
+        { octaveSpreadText, 0.5f, "0.5 Okt" },
     };
     // clang-format on
     for (const TextCase& c : cases)
@@ -96,6 +104,8 @@ TEST(ValueText, TextsReadBackIntoValues)
         { octaveValue, "+4.2 Okt", 0.6f },     { octaveValue, kMinus + "7.0 Okt", -1.0f },
         { decibelValue, "-6.0 dB", -6.0f },    { decibelValue, "3", 3.0f },
         { panValue, "Mitte", 0.0f },           { panValue, "L 30", -0.3f },        { panValue, "R 25", 0.25f },
+        { plainValue, "35 Cent", 35.0f },      { plainValue, kMinus + "2.0 Okt", -2.0f }, { plainValue, "0,5", 0.5f },
+        { percentValue, kMinus + "25 %", -0.25f },
     };
     // clang-format on
     for (const ParseCase& c : cases)
@@ -169,10 +179,10 @@ class LayoutTest : public ProcessorFixture
 {
 };
 
-TEST_F(LayoutTest, HostSeesAll339ParametersInOrder)
+TEST_F(LayoutTest, HostSeesAll435ParametersInOrderTheStrikeSettingsLast)
 {
     const auto& params = processor.getParameters();
-    ASSERT_EQ(params.size(), 339);
+    ASSERT_EQ(params.size(), 435);
     auto idAt = [&](int i) { return dynamic_cast<juce::AudioProcessorParameterWithID*>(params[i])->paramID; };
     EXPECT_EQ(idAt(0), "pad");
     EXPECT_EQ(idAt(1), "roomSize");
@@ -183,10 +193,17 @@ TEST_F(LayoutTest, HostSeesAll339ParametersInOrder)
     EXPECT_EQ(idAt(338), "p12_room");
     for (int pad = 0; pad < drum::kNumPads; ++pad)
         for (int i = 0; i < drum::kNumPadParams; ++i)
-            EXPECT_EQ(idAt(3 + pad * 28 + i), padParamId(pad, drum::padParamAt(i)));
+        {
+            const int sound = drum::indexOf(drum::kFirstStrikeParam), strike = drum::kNumPadParams - sound;
+            const int index = i < sound ? 3 + pad * sound + i : 339 + pad * strike + (i - sound);
+            EXPECT_EQ(idAt(index), padParamId(pad, drum::padParamAt(i)));
+        }
+    EXPECT_EQ(idAt(339), "p1_velPitch");
+    EXPECT_EQ(idAt(346), "p1_varCutoff");
+    EXPECT_EQ(idAt(434), "p12_varCutoff");
     EXPECT_EQ(padParamId(9, drum::PadParam::room), "p10_room");
     EXPECT_EQ(params[0]->getVersionHint(), 1);
-    EXPECT_EQ(params[338]->getVersionHint(), 1);
+    EXPECT_EQ(params[434]->getVersionHint(), 1);
 }
 
 TEST_F(LayoutTest, NamesAndGroups)
@@ -200,12 +217,17 @@ TEST_F(LayoutTest, NamesAndGroups)
     EXPECT_EQ(processor.getParameterState().getParameter("gain")->getName(100), juce::String::fromUTF8("Lautstärke"));
 
     const auto groups = processor.getParameterTree().getSubgroups(false);
-    ASSERT_EQ(groups.size(), 12);
+    ASSERT_EQ(groups.size(), 24);
     EXPECT_EQ(groups[8]->getID(), "pad9");
     EXPECT_EQ(groups[8]->getName(), "9 HiHat offen");
     EXPECT_EQ(groups[8]->getSeparator(), " | ");
     EXPECT_EQ(groups[8]->getParameters(false).size(), 28);
     EXPECT_EQ(groups[8]->getParameters(false).getFirst(), processor.getParameterState().getParameter("p9_wave1"));
+    EXPECT_EQ(groups[20]->getID(), "strike9");
+    EXPECT_EQ(groups[20]->getName(), juce::String::fromUTF8("9 HiHat offen · Dynamik"));
+    EXPECT_EQ(groups[20]->getParameters(false).size(), 8);
+    EXPECT_EQ(processor.getParameterState().getParameter("p3_velCutoff")->getName(100),
+              juce::String::fromUTF8("3 Snare: Anschlag → Filter"));
 }
 
 TEST_F(LayoutTest, RangesStepsAndSkewsFollowTheCentres)
@@ -224,6 +246,10 @@ TEST_F(LayoutTest, RangesStepsAndSkewsFollowTheCentres)
         { "p1_detune", -24, 24, 0.01f, 0 },          { "p1_filterEnv", -1, 1, 0.001f, 0 },
         { "p1_pitchEnv", 0, 48, 0.01f, 24 },         { "roomSize", 0, 1, 0.001f, 0.5f },
         { "gain", -24, 6, 0.1f, -9 },
+        { "p1_velPitch", -24, 24, 0.01f, 0 },        { "p1_velDecay", -1, 1, 0.001f, 0 },
+        { "p1_velCutoff", -4, 4, 0.01f, 0 },         { "p1_velNoise", -1, 1, 0.001f, 0 },
+        { "p1_varPitch", 0, 100, 0.1f, 50 },         { "p1_varDecay", 0, 0.5f, 0.001f, 0.25f },
+        { "p1_varLevel", 0, 6, 0.1f, 3 },            { "p1_varCutoff", 0, 1, 0.01f, 0.5f },
     };
     // clang-format on
     for (const auto& c : cases)

@@ -58,7 +58,7 @@ TEST_F(StateTest, FreshBlockLayout)
     ASSERT_NE(xml, nullptr);
     EXPECT_EQ(xml->getTagName(), "TUMBALO");
     EXPECT_EQ(xml->getIntAttribute("kit", -1), 0);
-    EXPECT_EQ(xml->getNumChildElements(), 339);
+    EXPECT_EQ(xml->getNumChildElements(), 435);
     juce::StringArray ids;
     for (auto* child : xml->getChildIterator())
     {

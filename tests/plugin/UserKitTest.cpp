@@ -82,7 +82,7 @@ TEST_F(UserKitTest, StatesCarryTheUserKitAndTheEditMark)
     EXPECT_EQ(xml->getStringAttribute("userKit"), "Eigen");
     EXPECT_TRUE(xml->getBoolAttribute("kitEdited"));
     EXPECT_EQ(xml->getIntAttribute("kit", -1), 0);
-    EXPECT_EQ(xml->getNumChildElements(), 339);
+    EXPECT_EQ(xml->getNumChildElements(), 435);
 
     TumbaloProcessor restored;
     restored.setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));

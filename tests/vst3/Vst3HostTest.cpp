@@ -21,7 +21,7 @@ TEST(Vst3Host, LoadsWithItsParametersAndNoMidiControllerParameters)
         else
             ++ours;
     }
-    EXPECT_EQ(ours, 339) << "extra: " << extra.joinIntoString(", ");
+    EXPECT_EQ(ours, 435) << "extra: " << extra.joinIntoString(", ");
     EXPECT_LE(extra.size(), 2);
     EXPECT_EQ(plugin->getNumPrograms(), 5);
     EXPECT_EQ(plugin->getProgramName(1), "Techno");
