@@ -255,8 +255,10 @@ TEST(EngineLanes, TheEngineSoundsTheSameOnEveryPath)
                                           0.02f + 0.013f * static_cast<float>(pad));
             if (pad % 2 == 1) // strikes shaped by their velocity and their own chance
                 for (const auto& [setting, value] : { std::pair { PadParam::velPitch, 7.0f },
-                                                      { PadParam::velCutoff, 1.5f }, { PadParam::velNoise, 0.5f },
-                                                      { PadParam::varPitch, 40.0f }, { PadParam::varDecay, 0.3f } })
+                                                      { PadParam::velCutoff, 1.5f },
+                                                      { PadParam::velNoise, 0.5f },
+                                                      { PadParam::varPitch, 40.0f },
+                                                      { PadParam::varDecay, 0.3f } })
                     engine->pads[pad] = withField(engine->pads[pad], setting, value);
         }
         std::vector<float> buffers(static_cast<std::size_t>(2 * drum::kNumPads + 1) * kBlock);
