@@ -158,3 +158,24 @@ TEST_F(StateTest, PartialAndOddContentsApplyAsFarAsTheyGo)
     EXPECT_EQ(raw("p3_cutoff"), 9500.0f) << "a child without a value restores the default";
     EXPECT_EQ(processor.getCurrentKit(), 2);
 }
+
+// A block saved before the pads had strike settings describes strikes none of them shaped: restored
+// into an instance whose strike settings were edited, it sounds as saved. A block that has some of
+// them leaves the others as they are.
+TEST_F(StateTest, ABlockOlderThanTheStrikeSettingsRestoresThemTo0)
+{
+    set("p3_velPitch", 12.0f);
+    set("p5_varLevel", 3.0f);
+    set("p3_cutoff", 777.0f);
+    restore(blockWithXml("<TUMBALO><PARAM id=\"p1_pitch\" value=\"60\"/></TUMBALO>"));
+    EXPECT_EQ(raw("p3_velPitch"), 0.0f);
+    EXPECT_EQ(raw("p5_varLevel"), 0.0f);
+    EXPECT_EQ(raw("p3_cutoff"), 777.0f);
+    EXPECT_EQ(raw("p1_pitch"), 60.0f);
+
+    set("p3_velPitch", 12.0f);
+    set("p5_varLevel", 3.0f);
+    restore(blockWithXml("<TUMBALO><PARAM id=\"p5_varLevel\" value=\"1.5\"/></TUMBALO>"));
+    EXPECT_EQ(raw("p3_velPitch"), 12.0f);
+    EXPECT_EQ(raw("p5_varLevel"), 1.5f);
+}
