@@ -276,7 +276,8 @@ TEST_F(LilvHostTest, VelocityBendsPitchAndFilterAsTheFormulasSay)
     const double open = centroid(strike(host, plugin, saw(2000.0f, 0.0f), 64));
     EXPECT_NEAR(bySetting / byKnob, 1.0, 0.005);
     EXPECT_LT(bySetting, 0.85 * open) << "the soft strike must be darker";
-    EXPECT_NEAR(centroid(strike(host, plugin, saw(2000.0f, 2.0f), 127)) / open, 1.0, 0.005);
+    EXPECT_EQ(strike(host, plugin, saw(2000.0f, 2.0f), 127), strike(host, plugin, saw(2000.0f, 0.0f), 127))
+        << "at full velocity the setting changes nothing";
 }
 
 TEST_F(LilvHostTest, VariationSpreadsTwentyStrikesWithinItsRangeTheSameWayEachTime)
