@@ -5,7 +5,9 @@
 #include "gui/OrvaniLookAndFeel.h"
 #include "plugin/ValueText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -25,6 +27,64 @@ float pitchY(float hz, float plotHeight)
         return kPlotTop + plotHeight;
     return kPlotTop + plotHeight - plotHeight * std::log2(std::min(hz, 10000.0f) / 20.0f) / std::log2(500.0f);
 }
+// Whether a strike below full velocity differs from the full one in more than its level.
+bool bendsSofterStrikes(const drum::PadParams& p)
+{
+    return p.velPitch != 0.0f || p.velDecay != 0.0f || p.velCutoff != 0.0f || p.velNoise != 0.0f;
+}
+
+// Column k of `span` samples gathers the samples i with i * columns / span == k: their lowest and
+// highest value and the last frequency. Returns the peak.
+float toColumns(const std::vector<float>& samples, const std::vector<float>& frequencies, std::size_t span,
+                std::vector<float>& lows, std::vector<float>& highs, std::vector<float>& osc1Hz)
+{
+    constexpr auto columns = static_cast<std::size_t>(SoundDisplay::kColumns);
+    lows.assign(columns, 0.0f);
+    highs.assign(columns, 0.0f);
+    osc1Hz.assign(columns, 0.0f);
+    float peak = 0.0f;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+    {
+        const auto k = std::min(columns - 1, i * columns / span);
+        const float x = samples[i];
+        lows[k] = std::min(lows[k], x);
+        highs[k] = std::max(highs[k], x);
+        osc1Hz[k] = frequencies[i];
+        peak = std::max(peak, std::abs(x));
+    }
+    return peak;
+}
+
+// The envelope between the columns' highs and lows; the lower edge stays at least half a pixel
+// under the centre line.
+juce::Path envelopeShape(const std::vector<float>& lows, const std::vector<float>& highs, float mid, float scale,
+                         float dx)
+{
+    juce::Path shape;
+    const auto columns = static_cast<int>(highs.size());
+    shape.startNewSubPath(kMargin, mid - highs[0] * scale);
+    for (int i = 1; i < columns; ++i)
+        shape.lineTo(kMargin + static_cast<float>(i) * dx, mid - highs[static_cast<std::size_t>(i)] * scale);
+    for (int i = columns - 1; i >= 0; --i)
+        shape.lineTo(kMargin + static_cast<float>(i) * dx,
+                     mid - std::min(-0.5f, lows[static_cast<std::size_t>(i)] * scale));
+    shape.closeSubPath();
+    return shape;
+}
+
+// Oscillator 1's frequency over the columns; columns where it stood still at 0 are skipped.
+juce::Path pitchLine(const std::vector<float>& osc1Hz, float plotHeight, float dx)
+{
+    juce::Path pitch;
+    pitch.startNewSubPath(kMargin, pitchY(osc1Hz[0], plotHeight));
+    for (std::size_t i = 1; i < osc1Hz.size(); ++i)
+        if (osc1Hz[i] > 0.0f)
+            pitch.lineTo(kMargin + static_cast<float>(i) * dx, pitchY(osc1Hz[i], plotHeight));
+    return pitch;
+}
+
+// The soft strike's fill: the pad's colour sunk halfway into the backdrop.
+juce::Colour softColour(juce::Colour padColour) { return padColour.interpolatedWith(orvani::palette::navy, 0.5f); }
 } // namespace
 
 juce::String timeLabel(float seconds)
@@ -68,32 +128,41 @@ void SoundDisplay::fade()
         repaint();
 }
 
+void SoundDisplay::renderStrike(float velocity, std::vector<float>& strikeSamples,
+                                std::vector<float>& strikeFrequencies) const
+{
+    strikeSamples.clear();
+    strikeFrequencies.clear();
+    strikeSamples.reserve(kMaxSamples);
+    strikeFrequencies.reserve(kMaxSamples);
+    drum::renderStrike(params, { kSampleRate, velocity, 1.0f, kSeed }, kMaxSamples,
+                       [&](float left, float right, float, const drum::Voice& voice) {
+                           strikeSamples.push_back((left + right) * 0.5f);
+                           strikeFrequencies.push_back(voice.frequency1);
+                       });
+}
+
 void SoundDisplay::render()
 {
     ++renders;
-    samples.clear();
-    frequencies.clear();
-    drum::renderStrike(params, { kSampleRate, 1.0f, 1.0f, kSeed }, kMaxSamples,
-                       [this](float left, float right, float, const drum::Voice& voice) {
-                           samples.push_back((left + right) * 0.5f);
-                           frequencies.push_back(voice.frequency1);
-                       });
+    renderStrike(1.0f, samples, frequencies);
+    const bool withSoftStrike = bendsSofterStrikes(params);
+    softSamples.clear();
+    softFrequencies.clear();
+    if (withSoftStrike)
+        renderStrike(kSoftVelocity, softSamples, softFrequencies);
 
-    const auto n = samples.size();
-    shown.lengthSeconds = static_cast<float>(static_cast<double>(n) / kSampleRate);
-    shown.lows.assign(kColumns, 0.0f);
-    shown.highs.assign(kColumns, 0.0f);
-    shown.osc1Hz.assign(kColumns, 0.0f);
-    shown.peak = 0.0f;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const auto k = std::min<std::size_t>(kColumns - 1, i * kColumns / n);
-        const float x = samples[i];
-        shown.lows[k] = std::min(shown.lows[k], x);
-        shown.highs[k] = std::max(shown.highs[k], x);
-        shown.osc1Hz[k] = frequencies[i];
-        shown.peak = std::max(shown.peak, std::abs(x));
-    }
+    const auto span = std::max(samples.size(), softSamples.size());
+    shown.lengthSeconds = static_cast<float>(static_cast<double>(samples.size()) / kSampleRate);
+    shown.spanSeconds = static_cast<float>(static_cast<double>(span) / kSampleRate);
+    shown.peak = toColumns(samples, frequencies, span, shown.lows, shown.highs, shown.osc1Hz);
+    shown.softLows.clear();
+    shown.softHighs.clear();
+    shown.softOsc1Hz.clear();
+    shown.softPeak = 0.0f;
+    if (withSoftStrike)
+        shown.softPeak = toColumns(softSamples, softFrequencies, span, shown.softLows, shown.softHighs,
+                                   shown.softOsc1Hz);
 }
 
 void SoundDisplay::paint(juce::Graphics& g)
@@ -111,44 +180,45 @@ void SoundDisplay::paint(juce::Graphics& g)
     if (pad < 0)
         return;
 
-    const float grid = shown.lengthSeconds > 1.2f ? 0.5f : shown.lengthSeconds > 0.3f ? 0.1f : 0.05f;
+    const float span = shown.spanSeconds;
+    const float grid = span > 1.2f ? 0.5f : span > 0.3f ? 0.1f : 0.05f;
     g.setColour(juce::Colour(0x0fffffff));
-    for (float t = grid; t < shown.lengthSeconds - 0.0001f; t += grid)
-        g.fillRect(juce::Rectangle<float>(kMargin + t / shown.lengthSeconds * pw, kPlotTop, 1.0f, ph));
+    for (float t = grid; t < span - 0.0001f; t += grid)
+        g.fillRect(juce::Rectangle<float>(kMargin + t / span * pw, kPlotTop, 1.0f, ph));
 
     g.setColour(orvani::palette::frameBlue);
     g.fillRect(juce::Rectangle<float>(kMargin, mid, pw, 1.0f));
 
     const float dx = pw / static_cast<float>(kColumns);
+    // One scale for both strikes, so the soft one stands as much lower as it sounds.
+    const float scale = (0.5f * ph * 0.92f) / std::max({ shown.peak, shown.softPeak, 0.02f });
     if (!shown.highs.empty())
     {
-        const float scale = (0.5f * ph * 0.92f) / std::max(shown.peak, 0.02f);
-        juce::Path shape;
-        shape.startNewSubPath(kMargin, mid - shown.highs[0] * scale);
-        for (int i = 1; i < kColumns; ++i)
-            shape.lineTo(kMargin + static_cast<float>(i) * dx, mid - shown.highs[static_cast<std::size_t>(i)] * scale);
-        // The lower edge stays at least half a pixel under the centre line.
-        for (int i = kColumns - 1; i >= 0; --i)
-            shape.lineTo(kMargin + static_cast<float>(i) * dx,
-                         mid - std::min(-0.5f, shown.lows[static_cast<std::size_t>(i)] * scale));
-        shape.closeSubPath();
         g.setGradientFill(juce::ColourGradient(colour.withAlpha(static_cast<juce::uint8>(0xf2)), kMargin, 0.0f,
                                                colour.withAlpha(static_cast<juce::uint8>(0x59)), kMargin + pw, 0.0f,
                                                false));
-        g.fillPath(shape);
+        g.fillPath(envelopeShape(shown.lows, shown.highs, mid, scale, dx));
+    }
+    // The soft strike over the full one: where it is quieter, the full strike shows around it.
+    if (shown.hasSoftStrike())
+    {
+        g.setGradientFill(juce::ColourGradient(softColour(colour).withAlpha(static_cast<juce::uint8>(0xf2)), kMargin,
+                                               0.0f, softColour(colour).withAlpha(static_cast<juce::uint8>(0x59)),
+                                               kMargin + pw, 0.0f, false));
+        g.fillPath(envelopeShape(shown.softLows, shown.softHighs, mid, scale, dx));
     }
 
     const bool toneOn = params.oscLevel > 0.0f;
+    const auto pitchStroke = juce::PathStrokeType(1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    if (toneOn && shown.hasSoftStrike())
+    {
+        g.setColour(orvani::palette::yellow.withAlpha(static_cast<juce::uint8>(0x73)));
+        g.strokePath(pitchLine(shown.softOsc1Hz, ph, dx), pitchStroke);
+    }
     if (toneOn && !shown.osc1Hz.empty())
     {
-        juce::Path pitch;
-        pitch.startNewSubPath(kMargin, pitchY(shown.osc1Hz[0], ph));
-        for (int i = 1; i < kColumns; ++i)
-            if (shown.osc1Hz[static_cast<std::size_t>(i)] > 0.0f)
-                pitch.lineTo(kMargin + static_cast<float>(i) * dx,
-                             pitchY(shown.osc1Hz[static_cast<std::size_t>(i)], ph));
         g.setColour(juce::Colour(0xe6ffcf3f));
-        g.strokePath(pitch, juce::PathStrokeType(1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath(pitchLine(shown.osc1Hz, ph, dx), pitchStroke);
     }
 
     const auto& info = drum::kPads[juce::jlimit(0, drum::kNumPads - 1, pad)];
@@ -172,8 +242,25 @@ void SoundDisplay::paint(juce::Graphics& g)
     g.setColour(orvani::palette::greyBlue);
     g.setFont(orvani::font(11.0f, juce::Font::plain));
     g.drawText("0", juce::Rectangle<float>(12.0f, axisY, 30.0f, 14.0f), juce::Justification::centredLeft, true);
-    g.drawText(timeLabel(shown.lengthSeconds), juce::Rectangle<float>(kMargin + pw - 80.0f, axisY, 80.0f, 14.0f),
+    g.drawText(timeLabel(span), juce::Rectangle<float>(kMargin + pw - 80.0f, axisY, 80.0f, 14.0f),
                juce::Justification::centredRight, true);
+    if (shown.hasSoftStrike())
+    {
+        // Which fill is which: the full strike and the soft one, each with a swatch of its colour.
+        float x = kMargin + 44.0f;
+        const std::pair<juce::Colour, juce::String> keys[] = {
+            { colour, "hart" }, { softColour(colour), "leise (Anschlag " + juce::String(kSoftVelocityMidi) + ")" }
+        };
+        for (const auto& [swatch, caption] : keys)
+        {
+            g.setColour(swatch);
+            g.fillRoundedRectangle(x, axisY + 3.0f, 14.0f, 8.0f, 2.0f);
+            g.setColour(orvani::palette::greyBlue);
+            g.drawText(caption, juce::Rectangle<float>(x + 19.0f, axisY, 140.0f, 14.0f),
+                       juce::Justification::centredLeft, true);
+            x += 19.0f + orvani::font(11.0f, juce::Font::plain).getStringWidthFloat(caption) + 16.0f;
+        }
+    }
     if (toneOn)
     {
         g.setColour(orvani::palette::yellow);

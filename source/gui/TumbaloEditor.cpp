@@ -16,23 +16,47 @@ namespace
 using orvani::text;
 using P = drum::PadParam;
 
+// Which page of the knob area shows a panel; the bottom row stays on both.
+enum class ShownOn
+{
+    soundPage,
+    strikePage,
+    bothPages
+};
+
 struct PanelLayout
 {
     const char* title;
     juce::Colour colour;
     juce::Rectangle<int> bounds;
     bool rowInHeaderBand; // the panel's choice row spans its header band
+    ShownOn shownOn;
+    const char* note; // a line in the header band of a panel without a choice row; null for none
 };
 
-// The six framed sections in the order of drum::Panel, in design units.
+// The framed sections in the order of drum::Panel, in design units. The strike page puts the two
+// strike panels where the top row of the sound page is, so the velocity sensitivity ("Anschlag" in
+// the output) and the decays and filter they bend stay in view.
+// clang-format off
 const PanelLayout kPanels[drum::kNumPanels] = {
-    { "OSZILLATOR 1", orvani::palette::orange, { 16, 322, 349, 156 }, true },
-    { "OSZILLATOR 2", orvani::palette::yellow, { 375, 322, 349, 156 }, true },
-    { "GERÄUSCH", orvani::palette::lightBlue, { 734, 322, 350, 156 }, true },
-    { "FILTER", orvani::palette::purple, { 16, 488, 381, 156 }, true },
-    { "VERSTÄRKER", orvani::palette::green, { 407, 488, 286, 156 }, false },
-    { "AUSGANG", orvani::palette::brightBlue, { 703, 488, 381, 156 }, false },
+    { "OSZILLATOR 1", orvani::palette::orange,     { 16, 322, 349, 156 },  true,  ShownOn::soundPage,  nullptr },
+    { "OSZILLATOR 2", orvani::palette::yellow,     { 375, 322, 349, 156 }, true,  ShownOn::soundPage,  nullptr },
+    { "GERÄUSCH",     orvani::palette::lightBlue,  { 734, 322, 350, 156 }, true,  ShownOn::soundPage,  nullptr },
+    { "FILTER",       orvani::palette::purple,     { 16, 488, 381, 156 },  true,  ShownOn::bothPages,  nullptr },
+    { "VERSTÄRKER",   orvani::palette::green,      { 407, 488, 286, 156 }, false, ShownOn::bothPages,  nullptr },
+    { "AUSGANG",      orvani::palette::brightBlue, { 703, 488, 381, 156 }, false, ShownOn::bothPages,  nullptr },
+    { "ANSCHLAG",     orvani::palette::orange,     { 16, 322, 529, 156 },  false, ShownOn::strikePage,
+      "Wie ein leiser Schlag vom vollen abweicht – voll angeschlagen klingt das Pad wie eingestellt" },
+    { "VARIATION",    orvani::palette::lightBlue,  { 555, 322, 529, 156 }, false, ShownOn::strikePage,
+      "Wie weit jeder Schlag zufällig vom eingestellten Klang abweicht" },
 };
+// clang-format on
+
+bool isShownOn(const PanelLayout& panel, TumbaloEditor::Page page)
+{
+    return panel.shownOn == ShownOn::bothPages
+        || panel.shownOn == (page == TumbaloEditor::Page::sound ? ShownOn::soundPage : ShownOn::strikePage);
+}
 
 constexpr int kTimerHz = 30;
 constexpr int kLowestKey = 36, kHighestKey = 96;     // C1, the first pad note, to C6, the last chromatic one
@@ -70,15 +94,12 @@ TumbaloEditor::TumbaloEditor(TumbaloProcessor& p)
       resetButton(text("Zurücksetzen")),
       undoButton(text("Rückgängig")),
       redoButton("Wiederholen"),
+      soundPageButton("Klang"),
+      strikePageButton("Dynamik"),
       keyboard(p.getKeyboardState(), p.getPadSelection())
 {
     setLookAndFeel(&lookAndFeel);
     addAndMakeVisible(content);
-
-    std::vector<EditorCanvas::Panel> frames;
-    for (const auto& panel : kPanels)
-        frames.push_back({ panel.bounds, text(panel.title), panel.colour });
-    content.setPanels(std::move(frames));
 
     const juce::URL website(JucePlugin_ManufacturerWebsite);
     websiteButton.setURL(website);
@@ -147,11 +168,30 @@ TumbaloEditor::TumbaloEditor(TumbaloProcessor& p)
     };
     content.addAndMakeVisible(undoButton);
     content.addAndMakeVisible(redoButton);
+
+    soundPageButton.setTooltip(
+        text("Oszillatoren, Geräusch, Filter, Verstärker und Ausgang: der Klang eines vollen Schlags"));
+    strikePageButton.setTooltip(text("Wie der Anschlag und der Zufall jeden Schlag verändern"));
+    soundPageButton.setConnectedEdges(juce::Button::ConnectedOnRight);
+    strikePageButton.setConnectedEdges(juce::Button::ConnectedOnLeft);
+    soundPageButton.onClick = [this] { showPage(Page::sound); };
+    strikePageButton.onClick = [this] { showPage(Page::strike); };
+    content.addAndMakeVisible(soundPageButton);
+    content.addAndMakeVisible(strikePageButton);
     setWantsKeyboardFocus(true);
 
     for (const auto& info : drum::kPadParamTable)
         if (info.choices == nullptr)
             addKnob(info.param);
+    for (int panel = 0; panel < drum::kNumPanels; ++panel)
+        if (kPanels[panel].note != nullptr)
+        {
+            auto& note = panelNotes[static_cast<std::size_t>(panel)];
+            note.setText(text(kPanels[panel].note), juce::dontSendNotification);
+            note.setColour(juce::Label::textColourId, orvani::palette::greyBlue);
+            content.addChildComponent(note);
+        }
+    showPage(Page::sound);
 
     keyboard.setAvailableRange(kLowestKey, kHighestKey);
     keyboard.setOctaveForMiddleC(3);
@@ -233,6 +273,9 @@ void TumbaloEditor::resized()
     websiteButton.setBounds(18, 8, 350, 92);
     undoButton.setBounds(404, 12, 96, 30);
     redoButton.setBounds(500, 12, 96, 30);
+    // Under the history pair, clear of the title's rule, which ends at x 452.
+    soundPageButton.setBounds(460, 50, 68, 24);
+    strikePageButton.setBounds(528, 50, 68, 24);
     kitCaption.setBounds(600, 12, 80, 30);
     kitBrowser.setBounds(690, 12, 392, 30);
     roomCaption.setBounds(600, 50, 80, 24);
@@ -267,6 +310,7 @@ void TumbaloEditor::layoutPanel(int index)
     for (const auto& info : drum::kPadParamTable)
         if (info.choices != nullptr && static_cast<int>(info.panel) == index && panel.rowInHeaderBand)
             rowFor(info.param).setBounds(x + 12, y + 28, w - 24, 24);
+    panelNotes[static_cast<std::size_t>(index)].setBounds(x + 12, y + 28, w - 24, 24);
 
     if (inPanel.empty())
         return;
@@ -277,6 +321,35 @@ void TumbaloEditor::layoutPanel(int index)
         inPanel[d]->label.setBounds(x + 4 + a, y + 58, b - a, 16);
         inPanel[d]->slider.setBounds(x + 8 + a, y + 74, b - a - 8, 78);
     }
+}
+
+// Shows the panels of `shown`, with their knobs, rows and frames, and hides the rest.
+void TumbaloEditor::showPage(Page shown)
+{
+    page = shown;
+    soundPageButton.setToggleState(page == Page::sound, juce::dontSendNotification);
+    strikePageButton.setToggleState(page == Page::strike, juce::dontSendNotification);
+
+    std::vector<EditorCanvas::Panel> frames;
+    for (int panel = 0; panel < drum::kNumPanels; ++panel)
+    {
+        const bool shownHere = isShownOn(kPanels[panel], page);
+        if (shownHere)
+            frames.push_back({ kPanels[panel].bounds, text(kPanels[panel].title), kPanels[panel].colour });
+        if (kPanels[panel].note != nullptr)
+            panelNotes[static_cast<std::size_t>(panel)].setVisible(shownHere);
+    }
+    content.setPanels(std::move(frames));
+
+    for (auto& knob : knobs)
+    {
+        const bool shownHere = isShownOn(kPanels[static_cast<int>(drum::padParamInfo(knob->param).panel)], page);
+        knob->slider.setVisible(shownHere);
+        knob->label.setVisible(shownHere);
+    }
+    for (const auto& info : drum::kPadParamTable)
+        if (info.choices != nullptr)
+            rowFor(info.param).setVisible(isShownOn(kPanels[static_cast<int>(info.panel)], page));
 }
 
 void TumbaloEditor::showPad(int pad)

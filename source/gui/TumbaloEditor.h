@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/PadCatalogue.h"
+#include "dsp/PadParamTable.h"
 #include "dsp/PadParams.h"
 #include "gui/BackgroundExport.h"
 #include "gui/ChoiceButtons.h"
@@ -14,6 +15,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -28,6 +30,14 @@ class TumbaloEditor : public juce::AudioProcessorEditor, private juce::Timer
 public:
     static constexpr int kDesignWidth = 1100;
     static constexpr int kDesignHeight = 800;
+
+    // The two pages of the knob area: the sound of a full strike ("Klang"), and what velocity and
+    // chance do to each strike ("Dynamik"). The filter, amplifier and output stay on both.
+    enum class Page
+    {
+        sound,
+        strike
+    };
 
     explicit TumbaloEditor(TumbaloProcessor& processor);
     ~TumbaloEditor() override;
@@ -55,6 +65,7 @@ private:
     void addKnob(drum::PadParam param);
     ChoiceButtons& rowFor(drum::PadParam param);
     void layoutPanel(int index);
+    void showPage(Page shown);
     void showPad(int pad);
     void showSound(int pad);
     void showPadMenu(int pad);
@@ -99,7 +110,10 @@ private:
     SoundDisplay soundDisplay;
     ChoiceButtons wave1Buttons, wave2Buttons, noiseTypeButtons, filterTypeButtons, groupButtons;
     juce::TextButton diceButton, resetButton, undoButton, redoButton;
+    juce::TextButton soundPageButton, strikePageButton;
     std::vector<std::unique_ptr<Knob>> knobs;
+    std::array<juce::Label, drum::kNumPanels> panelNotes; // used by the panels that have a note
+    Page page = Page::sound;
     DrumKeyboard keyboard;
     std::unique_ptr<juce::FileChooser> fileChooser;
     Dialogs dialogs { *this };

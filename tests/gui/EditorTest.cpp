@@ -9,6 +9,10 @@
 #include "validation/AudioThread.h"
 
 #include <cmath>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 class EditorTest : public testing::Test
 {
@@ -381,4 +385,207 @@ TEST_F(EditorTest, SurvivesSizesAHostMightSet)
     }
     EXPECT_EQ(editor.getWidth(), 1100);
     EXPECT_EQ(ui.content.getTransform(), juce::AffineTransform());
+}
+
+namespace
+{
+bool inTopRow(drum::Panel panel)
+{
+    return panel == drum::Panel::oscillator1 || panel == drum::Panel::oscillator2 || panel == drum::Panel::noise;
+}
+
+bool inStrikePanel(drum::Panel panel)
+{
+    return panel == drum::Panel::velocityResponse || panel == drum::Panel::variation;
+}
+
+// Types into a knob's value box and confirms, as a user does after clicking the value.
+void typeInto(juce::Slider& slider, const juce::String& typed)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* box = dynamic_cast<juce::Label*>(child))
+        {
+            box->setText(typed, juce::sendNotificationSync);
+            return;
+        }
+    ADD_FAILURE() << "the knob has no value box";
+}
+
+// Names of the visible children of the canvas that overlap another visible one.
+std::vector<std::string> overlaps(juce::Component& canvas)
+{
+    std::vector<std::string> found;
+    const auto& children = canvas.getChildren();
+    for (int i = 0; i < children.size(); ++i)
+        for (int j = i + 1; j < children.size(); ++j)
+        {
+            auto* a = children[i];
+            auto* b = children[j];
+            if (a->isVisible() && b->isVisible() && a->getBounds().intersects(b->getBounds()))
+                found.push_back((a->getBounds().toString() + " / " + b->getBounds().toString()).toStdString());
+        }
+    return found;
+}
+} // namespace
+
+TEST_F(EditorTest, TheStrikePageTakesTheTopRowsPlaceAndGivesItBack)
+{
+    TumbaloEditor editor(processor);
+    TumbaloEditorTestAccess ui(editor);
+    editor.setSize(1100, 800);
+    const auto title = [](const char* utf8) { return juce::String::fromUTF8(utf8); };
+    struct PageCase
+    {
+        juce::TextButton* click; // null: as the editor opens
+        bool strikePage;
+        std::vector<juce::String> frames;
+    };
+    const std::vector<juce::String> soundFrames { title("OSZILLATOR 1"), title("OSZILLATOR 2"), title("GERÄUSCH"),
+                                                  title("FILTER"),       title("VERSTÄRKER"),   title("AUSGANG") };
+    const std::vector<juce::String> strikeFrames { title("FILTER"), title("VERSTÄRKER"), title("AUSGANG"),
+                                                   title("ANSCHLAG"), title("VARIATION") };
+    const PageCase cases[] = { { nullptr, false, soundFrames },
+                               { &ui.strikePageButton, true, strikeFrames },
+                               { &ui.strikePageButton, true, strikeFrames }, // clicking the lit page again
+                               { &ui.soundPageButton, false, soundFrames } };
+    for (const auto& c : cases)
+    {
+        if (c.click != nullptr)
+            c.click->onClick();
+        const std::string page = c.strikePage ? "Dynamik" : "Klang";
+        EXPECT_EQ(ui.soundPageButton.getToggleState(), !c.strikePage) << page;
+        EXPECT_EQ(ui.strikePageButton.getToggleState(), c.strikePage) << page;
+        for (const auto& knob : ui.knobs)
+        {
+            const auto panel = drum::padParamInfo(knob->param).panel;
+            const bool shown = inTopRow(panel) ? !c.strikePage : inStrikePanel(panel) ? c.strikePage : true;
+            EXPECT_EQ(knob->slider.isVisible(), shown) << page << ": " << drum::padParamInfo(knob->param).id;
+            EXPECT_EQ(knob->label.isVisible(), shown) << page << ": " << drum::padParamInfo(knob->param).id;
+        }
+        for (auto* row : { &ui.wave1Buttons, &ui.wave2Buttons, &ui.noiseTypeButtons })
+            EXPECT_EQ(row->isVisible(), !c.strikePage) << page;
+        EXPECT_TRUE(ui.filterTypeButtons.isVisible()) << page;
+        EXPECT_TRUE(ui.groupButtons.isVisible()) << page;
+
+        // The canvas frames the panels of this page and no others.
+        std::vector<juce::String> frames;
+        for (const auto& panel : ui.content.getPanels())
+            frames.push_back(panel.title);
+        EXPECT_EQ(frames, c.frames) << page;
+        EXPECT_EQ(overlaps(ui.content), std::vector<std::string>()) << page;
+    }
+
+    // Each strike knob sits inside its own frame, the four of a panel left to right in table order.
+    ui.strikePageButton.onClick();
+    const auto& frames = ui.content.getPanels();
+    for (const auto& [panel, frameIndex] :
+         { std::pair { drum::Panel::velocityResponse, 3 }, std::pair { drum::Panel::variation, 4 } })
+    {
+        int lastX = -1, count = 0;
+        for (const auto& info : drum::kPadParamTable)
+            if (info.panel == panel)
+            {
+                const auto& knob = ui.knobFor(info.param);
+                EXPECT_TRUE(frames[static_cast<std::size_t>(frameIndex)].bounds.contains(knob.slider.getBounds()))
+                    << info.id;
+                EXPECT_TRUE(frames[static_cast<std::size_t>(frameIndex)].bounds.contains(knob.label.getBounds()))
+                    << info.id;
+                EXPECT_GT(knob.slider.getX(), lastX) << info.id;
+                EXPECT_EQ(knob.label.getText(), juce::String::fromUTF8(info.label));
+                lastX = knob.slider.getX();
+                ++count;
+            }
+        EXPECT_EQ(count, 4);
+    }
+    // The page switch sits at the design size whatever page is shown, as the other widgets do.
+    EXPECT_EQ(ui.wave1Buttons.getBounds(), juce::Rectangle<int>(28, 350, 325, 24));
+    EXPECT_EQ(ui.knobFor(drum::PadParam::pitch).label.getBounds(), juce::Rectangle<int>(20, 380, 85, 16));
+}
+
+TEST_F(EditorTest, StrikeKnobsEditTheSelectedPadAndEachTypedValueIsOneUndoStep)
+{
+    TumbaloEditor editor(processor);
+    TumbaloEditorTestAccess ui(editor);
+    set("pad", 4.0f);
+    editor.timerCallback();
+    ui.strikePageButton.onClick();
+    auto& history = processor.getEditHistory();
+
+    // What a musician types, in the forms the value texts accept, and the value it means.
+    struct Typed
+    {
+        drum::PadParam param;
+        const char* typed;
+        float value;
+    };
+    const Typed cases[] = {
+        { drum::PadParam::velPitch, "-7,5", -7.5f },      { drum::PadParam::velDecay, "40 %", 0.4f },
+        { drum::PadParam::velCutoff, "−1,5 Okt", -1.5f }, { drum::PadParam::velNoise, "-25 %", -0.25f },
+        { drum::PadParam::varPitch, "30 Cent", 30.0f },   { drum::PadParam::varDecay, "12,5 %", 0.125f },
+        { drum::PadParam::varLevel, "3 dB", 3.0f },       { drum::PadParam::varCutoff, "0,5 Okt", 0.5f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto& info = drum::padParamInfo(c.param);
+        const juce::String id(info.id);
+        typeInto(ui.knobFor(c.param).slider, juce::String::fromUTF8(c.typed));
+        EXPECT_NEAR(raw("p5_" + id), c.value, 1e-4f) << c.typed;
+        EXPECT_EQ(raw("p1_" + id), 0.0f) << "another pad: " << id;
+        EXPECT_EQ(history.undoName(),
+                  juce::String::fromUTF8(info.name) + " auf " + juce::String::fromUTF8(drum::kPads[4].name));
+    }
+
+    // Back through the eight, one step each, last typed first.
+    for (auto c = std::rbegin(cases); c != std::rend(cases); ++c)
+    {
+        const juce::String id(drum::padParamInfo(c->param).id);
+        ASSERT_TRUE(history.canUndo());
+        history.undo();
+        EXPECT_EQ(raw("p5_" + id), 0.0f) << id;
+        EXPECT_DOUBLE_EQ(ui.knobFor(c->param).slider.getValue(), 0.0) << id;
+    }
+    EXPECT_FALSE(history.canUndo());
+    history.redo();
+    EXPECT_NEAR(raw("p5_velPitch"), -7.5f, 1e-4f);
+
+    // Another pad: the knobs follow it, host changes included, and leave pad 5 as it is.
+    set("pad", 7.0f);
+    set("p8_varLevel", 4.5f);
+    editor.timerCallback();
+    EXPECT_DOUBLE_EQ(ui.knobFor(drum::PadParam::velPitch).slider.getValue(), 0.0);
+    EXPECT_NEAR(ui.knobFor(drum::PadParam::varLevel).slider.getValue(), 4.5, 1e-4);
+    ui.knobFor(drum::PadParam::velNoise).slider.setValue(0.5, juce::sendNotificationSync);
+    EXPECT_NEAR(raw("p8_velNoise"), 0.5f, 1e-4f);
+    EXPECT_EQ(raw("p5_velNoise"), 0.0f);
+    EXPECT_NEAR(raw("p5_velPitch"), -7.5f, 1e-4f);
+}
+
+TEST_F(EditorTest, SnapshotOfTheStrikePage)
+{
+    TumbaloEditor editor(processor);
+    TumbaloEditorTestAccess ui(editor);
+    editor.setSize(1100, 800);
+    // The snare with all four velocity settings, so the display shows its soft strike as well.
+    set("pad", 2.0f);
+    set("p3_velPitch", 5.0f);
+    set("p3_velDecay", 0.5f);
+    set("p3_velCutoff", 2.0f);
+    set("p3_velNoise", 0.5f);
+    editor.timerCallback();
+    ui.strikePageButton.onClick();
+    const auto strikePage = snapshot(editor, "editor_dynamik_1100x800");
+    // Where the sound page has the second oscillator's yellow accent, the strike page has the
+    // orange of "ANSCHLAG"; the output's accent stays.
+    expectColourNear(strikePage.getPixelAt(475, 322 + 2), orvani::palette::orange, 10, "ANSCHLAG accent");
+    expectColourNear(strikePage.getPixelAt(555 + 100, 322 + 2), orvani::palette::lightBlue, 10, "VARIATION accent");
+    expectColourNear(strikePage.getPixelAt(703 + 100, 488 + 2), orvani::palette::brightBlue, 10, "AUSGANG accent");
+    EXPECT_TRUE(ui.soundDisplay.picture().hasSoftStrike());
+
+    ui.soundPageButton.onClick();
+    juce::Image soundPage(juce::Image::ARGB, 1100, 800, true);
+    {
+        juce::Graphics g(soundPage);
+        editor.paintEntireComponent(g, true);
+    }
+    expectColourNear(soundPage.getPixelAt(475, 322 + 2), orvani::palette::yellow, 10, "OSZILLATOR 2 accent");
 }

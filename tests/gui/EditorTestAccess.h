@@ -15,6 +15,7 @@ public:
           pads(e.pads),
           soundDisplay(e.soundDisplay),
           wave1Buttons(e.wave1Buttons),
+          wave2Buttons(e.wave2Buttons),
           noiseTypeButtons(e.noiseTypeButtons),
           filterTypeButtons(e.filterTypeButtons),
           groupButtons(e.groupButtons),
@@ -22,6 +23,8 @@ public:
           resetButton(e.resetButton),
           undoButton(e.undoButton),
           redoButton(e.redoButton),
+          soundPageButton(e.soundPageButton),
+          strikePageButton(e.strikePageButton),
           keyboard(e.keyboard),
           knobs(e.knobs),
           editor(e)
@@ -56,8 +59,9 @@ public:
     juce::ComboBox& kitBox;
     juce::OwnedArray<PadButton>& pads;
     SoundDisplay& soundDisplay;
-    ChoiceButtons &wave1Buttons, &noiseTypeButtons, &filterTypeButtons, &groupButtons;
+    ChoiceButtons &wave1Buttons, &wave2Buttons, &noiseTypeButtons, &filterTypeButtons, &groupButtons;
     juce::TextButton &diceButton, &resetButton, &undoButton, &redoButton;
+    juce::TextButton &soundPageButton, &strikePageButton;
     DrumKeyboard& keyboard;
     std::vector<std::unique_ptr<TumbaloEditor::Knob>>& knobs;
 
