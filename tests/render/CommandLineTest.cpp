@@ -1,5 +1,7 @@
 #include "SmfBytes.h"
 
+#include "dsp/FactoryKits.h"
+#include "dsp/KitFile.h"
 #include "plugin/TumbaloProcessor.h"
 #include "render/SongRender.h"
 
@@ -74,6 +76,60 @@ TEST_F(CommandLine, RendersWhatTheProcessorPlays)
     ASSERT_EQ(reader->lengthInSamples, expected.getNumSamples());
     juce::AudioBuffer<float> written(2, expected.getNumSamples());
     reader->read(&written, 0, written.getNumSamples(), 0, true, true);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < written.getNumSamples(); ++i)
+            ASSERT_EQ(written.getSample(channel, i), expected.getSample(channel, i)) << i;
+}
+
+// A kit file whose snare is shaped by velocity and varies from strike to strike: the tool plays the
+// notes as the plug-in with the same settings does, sample for sample, every variation included.
+TEST_F(CommandLine, AKitFileWithStrikeSettingsRendersWhatTheProcessorPlays)
+{
+    kitfile::Kit kit { "Lebendig", {} };
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+        kit.pads[static_cast<std::size_t>(pad)] = drum::factoryPad(0, pad);
+    auto& snare = kit.pads[drum::snare];
+    snare.velPitch = 5.0f;
+    snare.velDecay = 0.5f;
+    snare.velCutoff = 1.5f;
+    snare.velNoise = 0.4f;
+    snare.varPitch = 40.0f;
+    snare.varDecay = 0.2f;
+    snare.varLevel = 2.0f;
+    snare.varCutoff = 0.5f;
+    const auto kitFile = folder.getChildFile("lebendig.json");
+    ASSERT_TRUE(kitFile.replaceWithText(juce::String::fromUTF8(kitfile::writeKit(kit).c_str())));
+    SmfTrack track;
+    for (const int velocity : { 20, 64, 127, 127, 90 })
+        track.event(0, { 0x99, 38, static_cast<unsigned char>(velocity) }).event(120, { 38, 0 });
+    const auto bytes = smfFile(0, 480, { track.end(0) });
+    ASSERT_TRUE(song.replaceWithData(bytes.data(), bytes.size()));
+
+    const auto run = runTool({ "--quiet", "--kit", kitFile.getFullPathName(), "--format", "f32", "--tail", "0.25",
+                               "-o", out.getFullPathName(), song.getFullPathName() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const auto reading = midisong::read(bytes.data(), bytes.size());
+    ASSERT_TRUE(reading.song);
+    TumbaloProcessor processor;
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+        processor.getPadParameters().apply(pad, kit.pads[static_cast<std::size_t>(pad)]);
+    juce::AudioBuffer<float> expected(2, 0);
+    songrender::render(processor, *reading.song, { 48000.0, 512, 0.25 }, [&](const float* l, const float* r, int n) {
+        const int at = expected.getNumSamples();
+        expected.setSize(2, at + n, true);
+        expected.copyFrom(0, at, l, n);
+        expected.copyFrom(1, at, r, n);
+        return true;
+    });
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(out.createInputStream().release(), true));
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(reader->lengthInSamples, expected.getNumSamples());
+    juce::AudioBuffer<float> written(2, expected.getNumSamples());
+    reader->read(&written, 0, written.getNumSamples(), 0, true, true);
+    EXPECT_GT(written.getMagnitude(0, 0, written.getNumSamples()), 0.01f);
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < written.getNumSamples(); ++i)
             ASSERT_EQ(written.getSample(channel, i), expected.getSample(channel, i)) << i;
