@@ -105,8 +105,8 @@ TEST_F(CommandLine, AKitFileWithStrikeSettingsRendersWhatTheProcessorPlays)
     const auto bytes = smfFile(0, 480, { track.end(0) });
     ASSERT_TRUE(song.replaceWithData(bytes.data(), bytes.size()));
 
-    const auto run = runTool({ "--quiet", "--kit", kitFile.getFullPathName(), "--format", "f32", "--tail", "0.25",
-                               "-o", out.getFullPathName(), song.getFullPathName() });
+    const auto run = runTool({ "--quiet", "--kit", kitFile.getFullPathName(), "--format", "f32", "--tail", "0.25", "-o",
+                               out.getFullPathName(), song.getFullPathName() });
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     const auto reading = midisong::read(bytes.data(), bytes.size());
