@@ -92,7 +92,7 @@ TEST_F(EditorTest, KitBoxMirrorsAProgramChangeWithoutReloading)
     EXPECT_EQ(counter.gestures, 0);
     ui.kitBox.setSelectedId(5, juce::sendNotificationSync);
     EXPECT_EQ(processor.getCurrentKit(), 4);
-    EXPECT_EQ(counter.gestures, 336);
+    EXPECT_EQ(counter.gestures, drum::kNumPads * drum::kNumPadParams);
     processor.removeListener(&counter);
 }
 
