@@ -42,6 +42,44 @@ protected:
     }
     void TearDown() override { folder.deleteRecursively(); }
 
+    // The song file as the processor plays it in-process, in blocks of 512 at 48 kHz.
+    juce::AudioBuffer<float> playedBy(TumbaloProcessor& processor) const
+    {
+        juce::AudioBuffer<float> played(2, 0);
+        juce::MemoryBlock bytes;
+        if (!song.loadFileAsData(bytes))
+            return played;
+        const auto reading = midisong::read(bytes.getData(), bytes.getSize());
+        if (!reading.song)
+            return played;
+        songrender::render(processor, *reading.song, { 48000.0, 512, 0.25 },
+                           [&](const float* l, const float* r, int n) {
+                               const int at = played.getNumSamples();
+                               played.setSize(2, at + n, true);
+                               played.copyFrom(0, at, l, n);
+                               played.copyFrom(1, at, r, n);
+                               return true;
+                           });
+        return played;
+    }
+
+    // The tool's output file against what the processor plays, sample for sample.
+    void expectWrittenAsPlayed(const juce::AudioBuffer<float>& expected) const
+    {
+        ASSERT_GT(expected.getNumSamples(), 0);
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader(
+            format.createReaderFor(out.createInputStream().release(), true));
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->sampleRate, 48000.0);
+        ASSERT_EQ(reader->lengthInSamples, expected.getNumSamples());
+        juce::AudioBuffer<float> written(2, expected.getNumSamples());
+        reader->read(&written, 0, written.getNumSamples(), 0, true, true);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < written.getNumSamples(); ++i)
+                ASSERT_EQ(written.getSample(channel, i), expected.getSample(channel, i)) << i;
+    }
+
     juce::File folder = juce::File::createTempFile("render-cli");
     juce::File song = folder.getChildFile("song.mid");
     juce::File out = folder.getChildFile("out.wav");
@@ -55,30 +93,8 @@ TEST_F(CommandLine, RendersWhatTheProcessorPlays)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(run.output.isEmpty()) << run.output;
 
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE(song.loadFileAsData(bytes));
-    const auto reading = midisong::read(bytes.getData(), bytes.getSize());
-    ASSERT_TRUE(reading.song);
     TumbaloProcessor processor;
-    juce::AudioBuffer<float> expected(2, 0);
-    songrender::render(processor, *reading.song, { 48000.0, 512, 0.25 }, [&](const float* l, const float* r, int n) {
-        const int at = expected.getNumSamples();
-        expected.setSize(2, at + n, true);
-        expected.copyFrom(0, at, l, n);
-        expected.copyFrom(1, at, r, n);
-        return true;
-    });
-
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(out.createInputStream().release(), true));
-    ASSERT_NE(reader, nullptr);
-    EXPECT_EQ(reader->sampleRate, 48000.0);
-    ASSERT_EQ(reader->lengthInSamples, expected.getNumSamples());
-    juce::AudioBuffer<float> written(2, expected.getNumSamples());
-    reader->read(&written, 0, written.getNumSamples(), 0, true, true);
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < written.getNumSamples(); ++i)
-            ASSERT_EQ(written.getSample(channel, i), expected.getSample(channel, i)) << i;
+    expectWrittenAsPlayed(playedBy(processor));
 }
 
 // A kit file whose snare is shaped by velocity and varies from strike to strike: the tool plays the
@@ -109,30 +125,12 @@ TEST_F(CommandLine, AKitFileWithStrikeSettingsRendersWhatTheProcessorPlays)
                                out.getFullPathName(), song.getFullPathName() });
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
-    const auto reading = midisong::read(bytes.data(), bytes.size());
-    ASSERT_TRUE(reading.song);
     TumbaloProcessor processor;
     for (int pad = 0; pad < drum::kNumPads; ++pad)
         processor.getPadParameters().apply(pad, kit.pads[static_cast<std::size_t>(pad)]);
-    juce::AudioBuffer<float> expected(2, 0);
-    songrender::render(processor, *reading.song, { 48000.0, 512, 0.25 }, [&](const float* l, const float* r, int n) {
-        const int at = expected.getNumSamples();
-        expected.setSize(2, at + n, true);
-        expected.copyFrom(0, at, l, n);
-        expected.copyFrom(1, at, r, n);
-        return true;
-    });
-
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(out.createInputStream().release(), true));
-    ASSERT_NE(reader, nullptr);
-    ASSERT_EQ(reader->lengthInSamples, expected.getNumSamples());
-    juce::AudioBuffer<float> written(2, expected.getNumSamples());
-    reader->read(&written, 0, written.getNumSamples(), 0, true, true);
-    EXPECT_GT(written.getMagnitude(0, 0, written.getNumSamples()), 0.01f);
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < written.getNumSamples(); ++i)
-            ASSERT_EQ(written.getSample(channel, i), expected.getSample(channel, i)) << i;
+    const auto expected = playedBy(processor);
+    EXPECT_GT(expected.getMagnitude(0, 0, expected.getNumSamples()), 0.01f);
+    expectWrittenAsPlayed(expected);
 }
 
 TEST_F(CommandLine, HelpExplainsEveryOptionWithAnExample)
