@@ -1,10 +1,10 @@
 // How velocity and chance shape a strike: each setting's formula at a few velocities and its limits,
 // the variations' spread and repeatability, and the records of today unchanged while all are 0.
+#include "dsp/StrikeShape.h"
 #include "Measure.h"
 #include "WithField.h"
 #include "dsp/Engine.h"
 #include "dsp/FactoryKits.h"
-#include "dsp/StrikeShape.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,8 @@ struct Case
     PadParam setting;
     float value;
     float velocity;
-    PadParam field;      // the shaped field looked at
-    double factor;       // what it is multiplied by (for level: what is added)
+    PadParam field; // the shaped field looked at
+    double factor;  // what it is multiplied by
 };
 } // namespace
 
@@ -80,11 +80,12 @@ TEST(StrikeShape, EachVelocitySettingFollowsItsFormula)
     }
 }
 
-TEST(StrikeShape, NoiseNeverTurnsNegative)
+TEST(StrikeShape, AVelocityOutsideZeroToOneCountsAsTheNearestEnd)
 {
-    const PadParams shaped = drum::shapedForStrike(withField(fullPad(), PadParam::velNoise, 1.0f), 0.0f, {});
-    EXPECT_EQ(shaped.noise, 0.0f);
-    EXPECT_EQ(shaped.click, 0.0f);
+    const PadParams pad = withField(fullPad(), PadParam::velPitch, 12.0f);
+    EXPECT_EQ(drum::shapedForStrike(pad, 1.5f, {}).pitch, pad.pitch);
+    EXPECT_EQ(drum::shapedForStrike(pad, -1.0f, {}).pitch, pad.pitch * 0.5f);
+    EXPECT_EQ(drum::shapedForStrike(pad, std::nanf(""), {}).pitch, pad.pitch * 0.5f);
 }
 
 TEST(StrikeShape, VariationsSpreadWithinTheirRangesAndRepeat)
