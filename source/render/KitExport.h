@@ -7,7 +7,9 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class TumbaloProcessor;
 
@@ -38,6 +40,37 @@ juce::String padFileName(int pad);
 // The kit's name made safe as a file name, with ".sfz".
 juce::String sfzFileName(const juce::String& kitName);
 
+// A pad whose velocity settings change more than its level is exported as velocity layers, each
+// struck at the top of its range; a pad whose strikes vary at random as takes a sampler plays in
+// turn (round robin), struck with the seeds the engine gives its first strikes.
+struct VelocityRange
+{
+    int lowest = 1;
+    int highest = 127;
+};
+constexpr std::array<VelocityRange, 4> kVelocityLayers { { { 1, 31 }, { 32, 63 }, { 64, 95 }, { 96, 127 } } };
+constexpr int kTakes = 4;
+
+// One sample file of a pad.
+struct PadSample
+{
+    juce::String fileName;
+    VelocityRange range;      // the MIDI velocities it plays for
+    int take = 0;             // from 0; the engine's take-th strike after its first
+    int takes = 1;            // how many the pad has
+    bool layered = false;     // one of several velocity layers
+    int strikeVelocity = 127; // the MIDI velocity it was struck at: the top of its range
+    std::uint32_t seed = 0;   // the strike's seed
+
+    // As the processor turns a note's velocity into the engine's.
+    float velocity() const { return static_cast<float>(strikeVelocity) / 127.0f; }
+};
+
+// A pad with neither velocity nor variation settings is one sample, padFileName's, struck at
+// full velocity with the first seed. Otherwise layers × takes, named "03 Snare v031.wav",
+// "03 Snare rr1.wav" or "03 Snare v031 rr1.wav", sorted by layer, then take.
+std::vector<PadSample> samplesOf(int pad, const drum::PadParams& params);
+
 struct Result
 {
     bool written = false;
@@ -45,11 +78,11 @@ struct Result
     juce::String problem; // German, for the user, when nothing or not everything was written
 };
 
-// One pad's strike into `file`.
+// One pad's strike at full velocity, the engine's first, into `file`.
 Result exportPad(const juce::File& file, const drum::PadParams& params, float roomSize, const Options& options);
 
-// The twelve strikes and the SFZ into `folder`, made if needed; files of the same names are
-// replaced. `stopRequested` is asked between pads.
+// Every pad's samples and the SFZ into `folder`, made if needed; files of the same names are
+// replaced. `stopRequested` is asked between samples.
 Result exportKit(const juce::File& folder, const Kit& kit, const Options& options,
                  const std::function<bool()>& stopRequested = {});
 } // namespace kitexport

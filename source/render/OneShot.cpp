@@ -61,6 +61,8 @@ juce::AudioBuffer<float> render(const drum::PadParams& params, const Setup& setu
     const juce::ScopedNoDenormals noDenormals; // the floating-point mode the processor renders in
     drum::StrikeSetup strike;
     strike.sampleRate = static_cast<float>(setup.sampleRate);
+    strike.velocity = setup.velocity;
+    strike.seed = setup.seed;
     std::vector<float> left, right, send;
     drum::renderStrike(params, strike, static_cast<long>(kMaxVoiceSeconds * setup.sampleRate),
                        [&](float l, float r, float room, const drum::Voice&) {

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "dsp/Engine.h"
 #include "dsp/PadParams.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-// One strike of one pad as a sampler would play it back: full velocity, the engine's first seed
-// (so an export repeats exactly), at the root pitch, for as long as it sounds.
+#include <cstdint>
+
+// One strike of one pad as a sampler would play it back: at the root pitch, for as long as it
+// sounds, at a given velocity and seed; by default full velocity and the engine's first seed, so
+// an export repeats exactly.
 namespace oneshot
 {
 struct Setup
@@ -13,6 +17,8 @@ struct Setup
     double sampleRate = 48000.0;
     bool withRoom = false; // add the room's reverb of the pad's send
     float roomSize = 0.0f; // the room setting, 0..1
+    float velocity = 1.0f; // 0..1, as the processor passes a note's velocity
+    std::uint32_t seed = drum::kFirstSeed;
 };
 
 // Longest tail the room may add after the voice has ended.

@@ -43,19 +43,39 @@ Choke chokeOf(const kitexport::Kit& kit, int pad)
     return { kShared + group, kShared + group };
 }
 
-// The engine's gain at velocity v (0..1) is s·v² + (1 − s) for sensitivity s; one point per MIDI
-// velocity, so a sampler's straight lines between points are exact where notes can fall.
-juce::String velocityCurve(float sensitivity)
+// The engine's gain at MIDI velocity N for sensitivity s: s·v² + (1 − s), v = N / 127.
+float velocityGain(float sensitivity, int velocity)
+{
+    const float v = static_cast<float>(velocity) / 127.0f;
+    return sensitivity * v * v + (1.0f - sensitivity);
+}
+
+// One point per MIDI velocity of the range, so that a sampler's straight lines between points are
+// exact where notes can fall. A sample struck at velocity T already holds the gain at T, so each
+// point is the gain at N over it; the one sample of a pad without layers was struck at full
+// velocity, where the gain is 1.
+juce::String velocityCurve(float sensitivity, kitexport::VelocityRange range, float gainInSample)
 {
     juce::String curve;
-    for (int velocity = 1; velocity <= 127; ++velocity)
+    for (int velocity = range.lowest; velocity <= range.highest; ++velocity)
     {
-        const float v = static_cast<float>(velocity) / 127.0f;
-        const float gain = sensitivity * v * v + (1.0f - sensitivity);
-        curve << "amp_velcurve_" << velocity << '=' << valuetext::decimal(gain, 6)
-              << (velocity % kVelocityPointsPerLine == 0 || velocity == 127 ? "\n" : " ");
+        const float point = velocityGain(sensitivity, velocity) / gainInSample;
+        curve << "amp_velcurve_" << velocity << '=' << valuetext::decimal(point, 6)
+              << ((velocity - range.lowest + 1) % kVelocityPointsPerLine == 0 || velocity == range.highest ? "\n"
+                                                                                                           : " ");
     }
     return curve;
+}
+
+juce::String samplesComment(const kitexport::PadSample& sample)
+{
+    const int layers = static_cast<int>(kitexport::kVelocityLayers.size());
+    if (sample.layered && sample.takes > 1)
+        return text(": ") + juce::String(layers) + text(" Anschlagstufen mit je ") + juce::String(sample.takes)
+             + text(" Schlägen im Wechsel");
+    if (sample.layered)
+        return text(": ") + juce::String(layers) + text(" Anschlagstufen");
+    return text(": ") + juce::String(sample.takes) + text(" Schläge im Wechsel");
 }
 
 // The processor's output level ahead of its soft clip, in dB.
@@ -70,21 +90,36 @@ std::string write(const kitexport::Kit& kit)
 {
     juce::String sfz;
     sfz << "// Tumbalo Oase: " << SoundLibrary::fileNameFor(kit.name) << "\n"
-        << text("// Je Pad ein Schlag mit voller Stärke. Jede Anschlagstärke klingt so laut wie im Plug-in;\n"
-                "// die Lautstärke unter <global> ist die Ausgangsstufe des Plug-ins vor der weichen Begrenzung.\n")
+        << text(
+               "// Je Pad ein Schlag mit voller Stärke. Klingt ein Pad je nach Anschlag anders, gibt es einen Schlag "
+               "je\n"
+               "// Anschlagstufe; schwanken seine Schläge zufällig, mehrere, die sich abwechseln. Jede Anschlagstärke\n"
+               "// klingt so laut wie im Plug-in; die Lautstärke unter <global> ist die Ausgangsstufe des Plug-ins "
+               "vor\n"
+               "// der weichen Begrenzung.\n")
         << "\n<global>\nloop_mode=one_shot\nvolume=" << outputVolume(kit.gainDecibels) << "\n";
 
     for (int pad = 0; pad < drum::kNumPads; ++pad)
     {
         const auto& params = kit.pads[static_cast<std::size_t>(pad)];
-        sfz << "\n// " << text(drum::kPads[pad].name) << "\n<group>\nsample=" << kitexport::padFileName(pad) << "\n"
-            << velocityCurve(params.velocity);
+        const auto samples = kitexport::samplesOf(pad, params);
+        sfz << "\n// " << text(drum::kPads[pad].name) << (samples.size() > 1 ? samplesComment(samples[0]) : "") << "\n";
         const Choke choke = chokeOf(kit, pad);
-        if (choke.group > 0)
-            sfz << "group=" << choke.group << " off_by=" << choke.offBy << "\n";
-        for (int note = 0; note < 128; ++note)
-            if (notemap::targetOf(note).pad == pad)
-                sfz << "<region> key=" << note << "\n";
+        for (const auto& sample : samples)
+        {
+            sfz << "<group>\nsample=" << sample.fileName << "\n";
+            if (sample.layered)
+                sfz << "lovel=" << sample.range.lowest << " hivel=" << sample.range.highest << "\n";
+            if (sample.takes > 1)
+                sfz << "seq_length=" << sample.takes << " seq_position=" << sample.take + 1 << "\n";
+            const float gainInSample = sample.layered ? velocityGain(params.velocity, sample.strikeVelocity) : 1.0f;
+            sfz << velocityCurve(params.velocity, sample.range, gainInSample);
+            if (choke.group > 0)
+                sfz << "group=" << choke.group << " off_by=" << choke.offBy << "\n";
+            for (int note = 0; note < 128; ++note)
+                if (notemap::targetOf(note).pad == pad)
+                    sfz << "<region> key=" << note << "\n";
+        }
     }
     return sfz.toStdString();
 }

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -72,6 +74,26 @@ kitexport::Kit factoryKit(int kit)
         k.pads[static_cast<std::size_t>(pad)] = drum::factoryPad(kit, pad);
     return k;
 }
+
+// The regions the SFZ plays for one note.
+std::vector<sfzreader::Opcodes> regionsOfNote(const sfzreader::File& sfz, int note)
+{
+    std::vector<sfzreader::Opcodes> regions;
+    for (const auto& region : sfz.regions)
+        if (region.count("key") && std::stoi(region.at("key")) == note)
+            regions.push_back(region);
+    return regions;
+}
+
+int firstNoteOf(int pad)
+{
+    for (int note = 0; note < 128; ++note)
+        if (notemap::targetOf(note).pad == pad)
+            return note;
+    return -1;
+}
+
+int number(const sfzreader::Opcodes& region, const std::string& opcode) { return std::stoi(region.at(opcode)); }
 
 class KitExport : public testing::Test
 {
@@ -231,6 +253,278 @@ TEST_F(KitExport, TheSfzPlaysEachPadOnItsNotesWithItsChokeGroupAndVelocityRespon
                                                [](float, float, float, const drum::Voice&) {});
         EXPECT_EQ(static_cast<long>(wav.audio.left.size()), length.samples) << "pad " << pad;
     }
+}
+
+TEST_F(KitExport, SampleNamesSayLayerAndTakeAndSortAsTheyPlay)
+{
+    drum::PadParams plain, layered, varied, both;
+    layered.velDecay = 0.5f;
+    varied.varCutoff = 0.25f;
+    both.velCutoff = -1.0f;
+    both.varPitch = 10.0f;
+    const auto names = [](const drum::PadParams& params) {
+        std::vector<std::string> result;
+        for (const auto& sample : kitexport::samplesOf(drum::snare, params))
+            result.push_back(sample.fileName.toStdString());
+        return result;
+    };
+    EXPECT_EQ(names(plain), std::vector<std::string> { "03 Snare.wav" });
+    EXPECT_EQ(names(layered), (std::vector<std::string> { "03 Snare v031.wav", "03 Snare v063.wav", "03 Snare v095.wav",
+                                                          "03 Snare v127.wav" }));
+    EXPECT_EQ(names(varied), (std::vector<std::string> { "03 Snare rr1.wav", "03 Snare rr2.wav", "03 Snare rr3.wav",
+                                                         "03 Snare rr4.wav" }));
+    const auto sixteen = names(both);
+    ASSERT_EQ(sixteen.size(), 16u);
+    EXPECT_EQ(sixteen.front(), "03 Snare v031 rr1.wav");
+    EXPECT_EQ(sixteen[5], "03 Snare v063 rr2.wav");
+    EXPECT_EQ(sixteen.back(), "03 Snare v127 rr4.wav");
+    EXPECT_TRUE(std::is_sorted(sixteen.begin(), sixteen.end()));
+    EXPECT_EQ(std::set<std::string>(sixteen.begin(), sixteen.end()).size(), sixteen.size());
+}
+
+// Each of the eight strike settings alone on a pad of its own, one pad with a velocity and a
+// variation setting, and three plain pads: layers exactly for the velocity settings, takes exactly
+// for the variations, one sample for the plain pads.
+TEST_F(KitExport, LayersAndRoundRobinsAreWhereThePadsStrikeSettingsAskForThem)
+{
+    struct Case
+    {
+        int pad;
+        std::vector<std::pair<drum::PadParam, float>> settings;
+        bool layered, takes;
+    };
+    using P = drum::PadParam;
+    const Case cases[] = {
+        { drum::bassdrum, {}, false, false },
+        { 1, { { P::velPitch, -3.0f } }, true, false },
+        { 2, { { P::velDecay, 0.5f } }, true, false },
+        { 3, { { P::velCutoff, 1.0f } }, true, false },
+        { 4, { { P::velNoise, -0.25f } }, true, false },
+        { 5, { { P::varPitch, 20.0f } }, false, true },
+        { 6, { { P::varDecay, 0.2f } }, false, true },
+        { 7, { { P::varLevel, 2.0f } }, false, true },
+        { 8, { { P::varCutoff, 0.5f } }, false, true },
+        { 9, { { P::velPitch, 4.0f }, { P::varLevel, 1.0f } }, true, true },
+        { 10, {}, false, false },
+        { drum::cowbell, {}, false, false },
+    };
+    auto kit = factoryKit(2);
+    for (auto& params : kit.pads)
+        params.group = 0;
+    kit.pads[drum::hihatClosed].group = kit.pads[drum::hihatOpen].group = 1;
+    for (const auto& c : cases)
+        for (const auto& [setting, value] : c.settings)
+            drum::setFieldValue(kit.pads[static_cast<std::size_t>(c.pad)], setting, value);
+    const auto result = kitexport::exportKit(folder, kit, { 22050.0, wavoutput::Format::s16, false });
+    ASSERT_TRUE(result.written) << result.problem;
+    const auto sfz = sfzreader::read(
+        folder.getChildFile(kitexport::sfzFileName(kit.name)).loadFileAsString().toStdString());
+    EXPECT_TRUE(sfz.unknownHeaders.empty());
+
+    std::set<std::string> files;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("pad " + std::to_string(c.pad));
+        const auto& params = kit.pads[static_cast<std::size_t>(c.pad)];
+        for (int note = 0; note < 128; ++note)
+        {
+            if (notemap::targetOf(note).pad != c.pad)
+                continue;
+            const auto regions = regionsOfNote(sfz, note);
+            // Every region's velocity range and take, and the takes each velocity range holds.
+            std::map<std::pair<int, int>, std::set<int>> takesOfRange;
+            std::set<std::string> samples;
+            for (const auto& region : regions)
+            {
+                EXPECT_EQ(region.count("lovel") + region.count("hivel"), c.layered ? 2u : 0u);
+                EXPECT_EQ(region.count("seq_length") + region.count("seq_position"), c.takes ? 2u : 0u);
+                const auto range = c.layered ? std::pair { number(region, "lovel"), number(region, "hivel") }
+                                             : std::pair { 1, 127 };
+                if (c.takes)
+                {
+                    EXPECT_GE(number(region, "seq_length"), 2);
+                    EXPECT_EQ(number(region, "seq_length"), static_cast<int>(regions.size() / (c.layered ? 4 : 1)));
+                    takesOfRange[range].insert(number(region, "seq_position"));
+                }
+                else
+                    takesOfRange[range].insert(1);
+                samples.insert(region.at("sample"));
+                // The hi-hats' choke stays on every one of their regions.
+                EXPECT_EQ(region.count("off_by"), params.group > 0 ? 1u : 0u);
+            }
+            EXPECT_EQ(samples.size(), regions.size()) << "each region plays a file of its own";
+            files.insert(samples.begin(), samples.end());
+
+            // The ranges follow each other from 1 to 127 without a gap or an overlap, and each
+            // holds every take from 1 to seq_length once.
+            ASSERT_EQ(takesOfRange.size(), c.layered ? 4u : 1u) << "note " << note;
+            int next = 1;
+            for (const auto& [range, takes] : takesOfRange)
+            {
+                EXPECT_EQ(range.first, next);
+                EXPECT_GE(range.second, range.first);
+                next = range.second + 1;
+                std::set<int> expected;
+                for (int take = 1; take <= (c.takes ? 4 : 1); ++take)
+                    expected.insert(take);
+                EXPECT_EQ(takes, expected);
+            }
+            EXPECT_EQ(next, 128);
+            if (!c.layered && !c.takes)
+            {
+                EXPECT_EQ(regions.at(0).at("sample"), kitexport::padFileName(c.pad).toStdString());
+            }
+        }
+    }
+    // Every file the SFZ names is there, and nothing else but the SFZ.
+    for (const auto& file : files)
+        EXPECT_TRUE(folder.getChildFile(juce::String::fromUTF8(file.c_str())).existsAsFile()) << file;
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), static_cast<int>(files.size()) + 1);
+    EXPECT_EQ(files.size(), 3u + 4u * 4u + 4u * 4u + 16u);
+}
+
+// The processor playing the snare's note: each layer's sample is the strike at the top of the
+// layer's range, and take n is the n-th strike since the processor started, sample for sample
+// after the output stage (0 dB: the soft clip of 0.6 x).
+TEST_F(KitExport, EachLayerAndTakeIsTheProcessorsStrikeOfThatNote)
+{
+    auto pads = factoryKit(0).pads;
+    auto& snare = pads[drum::snare];
+    snare.room = 0.0f; // the processor's room then adds nothing
+    snare.velPitch = 7.0f;
+    snare.velCutoff = 1.5f;
+    snare.varPitch = 40.0f;
+    snare.varLevel = 3.0f;
+    const auto loaded = [&pads] {
+        auto processor = std::make_unique<TumbaloProcessor>();
+        processor->loadUserKit("Test", pads);
+        processor->prepareToPlay(48000.0, 256);
+        return processor;
+    };
+    const auto kit = kitexport::kitOf(*loaded());
+    ASSERT_EQ(kit.gainDecibels, 0.0f);
+    ASSERT_NE(kit.pads[drum::snare].velPitch, 0.0f) << "the processor keeps the strike settings";
+    ASSERT_TRUE(kitexport::exportKit(folder, kit, { 48000.0, wavoutput::Format::f32, false }).written);
+    const auto sfz = sfzreader::read(
+        folder.getChildFile(kitexport::sfzFileName(kit.name)).loadFileAsString().toStdString());
+
+    const int note = firstNoteOf(drum::snare);
+    std::map<int, std::map<int, Stereo>> samples; // by hivel, then by seq_position
+    for (const auto& region : regionsOfNote(sfz, note))
+        samples[number(region, "hivel")][number(region, "seq_position")] =
+            readWav(folder.getChildFile(juce::String::fromUTF8(region.at("sample").c_str()))).audio;
+    ASSERT_EQ(samples.size(), 4u);
+
+    for (const auto& [velocity, takes] : samples)
+    {
+        auto processor = loaded();
+        juce::AudioBuffer<float> block(2, 256);
+        for (const auto& [position, sample] : takes)
+        {
+            SCOPED_TRACE("velocity " + std::to_string(velocity) + ", take " + std::to_string(position));
+            const auto length = static_cast<int>(sample.left.size());
+            ASSERT_GT(length, 0);
+            juce::MidiBuffer midi;
+            midi.addEvent(juce::MidiMessage::noteOn(10, note, static_cast<juce::uint8>(velocity)), 0);
+            for (int start = 0; start < length; start += 256)
+            {
+                processor->processBlock(block, midi);
+                midi.clear();
+                for (int i = 0; i < 256; ++i)
+                {
+                    const bool sounding = start + i < length;
+                    const auto index = static_cast<std::size_t>(std::min(start + i, length - 1));
+                    ASSERT_EQ(block.getSample(0, i), sounding ? outputstage::softClip(0.6f * sample.left[index]) : 0.0f)
+                        << "sample " << start + i;
+                    ASSERT_EQ(block.getSample(1, i),
+                              sounding ? outputstage::softClip(0.6f * sample.right[index]) : 0.0f)
+                        << "sample " << start + i;
+                }
+            }
+        }
+        // Takes are different strikes.
+        for (const auto& [position, sample] : takes)
+            for (const auto& [other, otherSample] : takes)
+                if (other != position)
+                {
+                    EXPECT_TRUE(sample.left != otherSample.left)
+                        << "velocity " << velocity << ", takes " << position << ", " << other;
+                }
+    }
+    EXPECT_TRUE(samples.at(31).at(1).left != samples.at(127).at(1).left) << "a soft strike sounds different";
+}
+
+// With only the noise set to follow velocity and no noise or click, velocity changes nothing but
+// the level; then every velocity's strike in the plug-in is its layer's sample times the layer's
+// curve point, for each sensitivity.
+TEST_F(KitExport, WithinALayerTheVelocityCurveGivesThePluginsLevel)
+{
+    auto kit = factoryKit(0);
+    const float sensitivities[] = { 0.0f, 0.3f, 0.8f, 1.0f };
+    const int pads[] = { drum::bassdrum, 5, 6, 7 };
+    for (std::size_t i = 0; i < std::size(pads); ++i)
+    {
+        auto& params = kit.pads[static_cast<std::size_t>(pads[i])];
+        params.noise = params.click = 0.0f;
+        params.oscLevel = 1.0f;
+        params.velNoise = 0.5f;
+        params.velocity = sensitivities[i];
+    }
+    ASSERT_TRUE(kitexport::exportKit(folder, kit, { 44100.0, wavoutput::Format::f32, false }).written);
+    const auto sfz = sfzreader::read(
+        folder.getChildFile(kitexport::sfzFileName(kit.name)).loadFileAsString().toStdString());
+
+    for (std::size_t i = 0; i < std::size(pads); ++i)
+    {
+        const auto& params = kit.pads[static_cast<std::size_t>(pads[i])];
+        const auto regions = regionsOfNote(sfz, firstNoteOf(pads[i]));
+        ASSERT_EQ(regions.size(), 4u);
+        for (const auto& region : regions)
+        {
+            const auto wav = readWav(folder.getChildFile(juce::String::fromUTF8(region.at("sample").c_str()))).audio;
+            float peak = 0.0f;
+            for (const float x : wav.left)
+                peak = std::max(peak, std::fabs(x));
+            ASSERT_GT(peak, 0.0f);
+            for (int velocity = number(region, "lovel"); velocity <= number(region, "hivel"); ++velocity)
+            {
+                SCOPED_TRACE("sensitivity " + std::to_string(params.velocity) + ", velocity "
+                             + std::to_string(velocity));
+                const auto name = "amp_velcurve_" + std::to_string(velocity);
+                ASSERT_TRUE(region.count(name));
+                const float point = std::stof(region.at(name));
+                EXPECT_LE(point, 1.0f);
+                drum::StrikeSetup setup;
+                setup.sampleRate = 44100.0f;
+                setup.velocity = static_cast<float>(velocity) / 127.0f;
+                std::vector<float> strike;
+                drum::renderStrike(params, setup, 44100L * 13,
+                                   [&](float left, float, float, const drum::Voice&) { strike.push_back(left); });
+                ASSERT_EQ(strike.size(), wav.left.size());
+                float worst = 0.0f;
+                for (std::size_t n = 0; n < strike.size(); ++n)
+                    worst = std::max(worst, std::fabs(wav.left[n] * point - strike[n]));
+                EXPECT_LE(worst, 2.0e-6f * peak);
+            }
+        }
+    }
+}
+
+TEST_F(KitExport, ASinglePadIsStillOneStrikeAtFullVelocity)
+{
+    auto params = drum::factoryPad(0, drum::snare);
+    params.velPitch = 12.0f;
+    params.varPitch = 50.0f;
+    params.varLevel = 6.0f;
+    const auto file = folder.getChildFile("Snare.wav");
+    ASSERT_TRUE(folder.createDirectory());
+    ASSERT_TRUE(kitexport::exportPad(file, params, 0.0f, { 48000.0, wavoutput::Format::f32, false }).written);
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 1);
+    const auto wav = readWav(file).audio;
+    std::vector<float> strike;
+    drum::renderStrike(params, {}, 48000L * 13,
+                       [&](float left, float, float, const drum::Voice&) { strike.push_back(left); });
+    EXPECT_TRUE(wav.left == strike);
 }
 
 TEST_F(KitExport, AFolderThatCannotBeMadeIsToldAndNothingIsLeft)

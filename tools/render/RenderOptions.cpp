@@ -144,8 +144,10 @@ Optionen:
   --tail SEKUNDEN    so lange nach dem Ende der MIDI-Datei weiter rendern; ohne: bis die
                      Ausgabe eine halbe Sekunde still ist, höchstens 30 Sekunden
   --export-kit ORDNER  je Pad eine WAV-Datei („01 Bassdrum.wav“ …): ein Schlag mit voller
-                     Stärke, so lang wie der Klang; dazu „<Kit>.sfz“ mit den Noten nach
-                     General MIDI, den Sperrgruppen und der Anschlagdynamik der Pads
+                     Stärke, so lang wie der Klang; klingt ein Pad je nach Anschlag anders,
+                     einer je Anschlagstufe („03 Snare v031.wav“ … „v127“), schwanken seine
+                     Schläge zufällig, 4 im Wechsel („03 Snare rr1.wav“ …); dazu „<Kit>.sfz“
+                     mit den Noten nach General MIDI, den Sperrgruppen und der Anschlagdynamik
   --with-room        beim Export den Raumanteil der Pads mitschreiben (sonst trocken)
   -q, --quiet        nur Fehler und Warnungen ausgeben
   -h, --help         diese Hilfe
