@@ -82,9 +82,10 @@ juce::String centText(float value, int) { return rounded(value) + " Cent"; }
 
 juce::String signedPercentText(float value, int) { return sign(value) + rounded(std::fabs(value) * 100.0f) + " %"; }
 
-juce::String octaveShiftText(float value, int) { return sign(value) + octaveSpreadText(value, 0); }
+juce::String octaveShiftText(float value, int) { return sign(value) + decimal(std::fabs(value), 1) + " Okt"; }
 
-juce::String octaveSpreadText(float value, int) { return decimal(std::fabs(value), 1) + " Okt"; }
+// To the hundredth: its whole range is one octave.
+juce::String octaveSpreadText(float value, int) { return decimal(value, 2) + " Okt"; }
 
 namespace
 {

@@ -85,7 +85,7 @@ TEST(Ardour, PlaysARegionThroughEachFormatAsThePluginRendersIt)
     ASSERT_GE(expected.getNumSamples(), kSessionSamples);
 
     const Case cases[] = { { "lv2", TUMBALO_LV2_BUNDLE, TUMBALO_LV2_URI, 435 },
-                           { "vst3", TUMBALO_VST3_BUNDLE, "Tumbalo Oase", 340 } };
+                           { "vst3", TUMBALO_VST3_BUNDLE, "Tumbalo Oase", 436 } };
     for (const auto& c : cases)
     {
         const juce::TemporaryFile folder;

@@ -78,7 +78,7 @@ TEST(ValueText, ExamplesOfEveryUnit)
         { signedPercentText, 0.0f, "0 %" },
         { octaveShiftText, -2.0f, kMinus + "2.0 Okt" },
         { octaveShiftText, 0.5f, "+0.5 Okt" },
-        { octaveSpreadText, 0.5f, "0.5 Okt" },
+        { octaveSpreadText, 0.25f, "0.25 Okt" },
     };
     // clang-format on
     for (const TextCase& c : cases)
