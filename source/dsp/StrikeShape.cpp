@@ -39,6 +39,16 @@ StrikeDraws drawsForStrike(std::uint32_t seed)
     return draws;
 }
 
+bool velocityBendsStrikes(const PadParams& p)
+{
+    return p.velPitch != 0.0f || p.velDecay != 0.0f || p.velCutoff != 0.0f || p.velNoise != 0.0f;
+}
+
+bool strikesVary(const PadParams& p)
+{
+    return p.varPitch != 0.0f || p.varDecay != 0.0f || p.varLevel != 0.0f || p.varCutoff != 0.0f;
+}
+
 PadParams shapedForStrike(const PadParams& record, float velocity, const StrikeDraws& draws)
 {
     // 0 at full velocity, so that the velocity terms below vanish there; below 0 (or NaN) counts as 0.

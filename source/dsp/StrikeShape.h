@@ -23,6 +23,11 @@ struct StrikeDraws
 // their own: the noise's sequence stays as it is whatever the variations are.
 StrikeDraws drawsForStrike(std::uint32_t seed);
 
+// Whether a strike below full velocity differs from the full one in more than its level.
+bool velocityBendsStrikes(const PadParams& record);
+// Whether strikes at one velocity differ from each other.
+bool strikesVary(const PadParams& record);
+
 // The record as a strike at `velocity` (0..1) with these draws plays it. The voice's own limits
 // (pitch, cutoff, decay floors) still apply to what comes out.
 PadParams shapedForStrike(const PadParams& record, float velocity, const StrikeDraws& draws);

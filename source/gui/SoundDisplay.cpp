@@ -2,6 +2,7 @@
 
 #include "dsp/OfflineStrike.h"
 #include "dsp/PadCatalogue.h"
+#include "dsp/StrikeShape.h"
 #include "gui/OrvaniLookAndFeel.h"
 #include "plugin/ValueText.h"
 
@@ -27,12 +28,6 @@ float pitchY(float hz, float plotHeight)
         return kPlotTop + plotHeight;
     return kPlotTop + plotHeight - plotHeight * std::log2(std::min(hz, 10000.0f) / 20.0f) / std::log2(500.0f);
 }
-// Whether a strike below full velocity differs from the full one in more than its level.
-bool bendsSofterStrikes(const drum::PadParams& p)
-{
-    return p.velPitch != 0.0f || p.velDecay != 0.0f || p.velCutoff != 0.0f || p.velNoise != 0.0f;
-}
-
 // Column k of `span` samples gathers the samples i with i * columns / span == k: their lowest and
 // highest value and the last frequency. Returns the peak.
 float toColumns(const std::vector<float>& samples, const std::vector<float>& frequencies, std::size_t span,
@@ -146,7 +141,7 @@ void SoundDisplay::render()
 {
     ++renders;
     renderStrike(1.0f, samples, frequencies);
-    const bool withSoftStrike = bendsSofterStrikes(params);
+    const bool withSoftStrike = drum::velocityBendsStrikes(params);
     softSamples.clear();
     softFrequencies.clear();
     if (withSoftStrike)

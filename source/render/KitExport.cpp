@@ -1,5 +1,6 @@
 #include "render/KitExport.h"
 
+#include "dsp/StrikeShape.h"
 #include "plugin/GermanText.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/SoundLibrary.h"
@@ -19,16 +20,6 @@ Result notWritten(const juce::File& file)
              text("„") + file.getFullPathName()
                  + text("“ ließ sich nicht schreiben. Bitte prüfen, ob der Ordner besteht, beschreibbar ist "
                         "und genug Platz hat.") };
-}
-
-bool shapedByVelocity(const drum::PadParams& p)
-{
-    return p.velPitch != 0.0f || p.velDecay != 0.0f || p.velCutoff != 0.0f || p.velNoise != 0.0f;
-}
-
-bool varies(const drum::PadParams& p)
-{
-    return p.varPitch != 0.0f || p.varDecay != 0.0f || p.varLevel != 0.0f || p.varCutoff != 0.0f;
 }
 
 Result writeStrike(const juce::File& file, const drum::PadParams& params, const oneshot::Setup& setup,
@@ -64,8 +55,8 @@ juce::String sfzFileName(const juce::String& kitName) { return SoundLibrary::fil
 
 std::vector<PadSample> samplesOf(int pad, const drum::PadParams& params)
 {
-    const bool layered = shapedByVelocity(params);
-    const int takes = varies(params) ? kTakes : 1;
+    const bool layered = drum::velocityBendsStrikes(params);
+    const int takes = drum::strikesVary(params) ? kTakes : 1;
     const auto plain = padFileName(pad).dropLastCharacters(4); // ".wav"
     std::vector<PadSample> samples;
     const auto addLayer = [&](VelocityRange range) {

@@ -90,13 +90,10 @@ std::string write(const kitexport::Kit& kit)
 {
     juce::String sfz;
     sfz << "// Tumbalo Oase: " << SoundLibrary::fileNameFor(kit.name) << "\n"
-        << text(
-               "// Je Pad ein Schlag mit voller Stärke. Klingt ein Pad je nach Anschlag anders, gibt es einen Schlag "
-               "je\n"
-               "// Anschlagstufe; schwanken seine Schläge zufällig, mehrere, die sich abwechseln. Jede Anschlagstärke\n"
-               "// klingt so laut wie im Plug-in; die Lautstärke unter <global> ist die Ausgangsstufe des Plug-ins "
-               "vor\n"
-               "// der weichen Begrenzung.\n")
+        << text("// Je Pad ein Schlag mit voller Stärke. Klingt ein Pad je nach Anschlag anders, gibt es einen\n"
+                "// Schlag je Anschlagstufe; schwanken seine Schläge zufällig, mehrere, die sich abwechseln.\n"
+                "// Jede Anschlagstärke klingt so laut wie im Plug-in; die Lautstärke unter <global> ist die\n"
+                "// Ausgangsstufe des Plug-ins vor der weichen Begrenzung.\n")
         << "\n<global>\nloop_mode=one_shot\nvolume=" << outputVolume(kit.gainDecibels) << "\n";
 
     for (int pad = 0; pad < drum::kNumPads; ++pad)
