@@ -20,8 +20,6 @@ std::uint32_t mixed(std::uint32_t x)
     x ^= x >> 16;
     return x != 0 ? x : 0x9e3779b9u; // xorshift would stay at 0
 }
-
-float toRandom(std::uint32_t x) { return static_cast<float>(static_cast<std::int32_t>(x)) * 0x1p-31f; }
 } // namespace
 
 StrikeDraws drawsForStrike(std::uint32_t seed)
@@ -29,7 +27,7 @@ StrikeDraws drawsForStrike(std::uint32_t seed)
     std::uint32_t state = mixed(seed);
     const auto next = [&state] {
         state = voicerules::xorshift(state);
-        return toRandom(state);
+        return voicerules::toRandom(state);
     };
     StrikeDraws draws;
     draws.pitch = next();

@@ -224,14 +224,16 @@ private:
     float metalNoise();
     float crackleNoise();
 
-    // A generator state as a float in [-1, 1), and the next one drawn.
-    static float toRandom(std::uint32_t x) { return static_cast<float>(static_cast<std::int32_t>(x)) * 0x1p-31f; }
+    // The next random sample drawn, or the one drawn ahead.
     float nextRandom()
     {
         rngState = voicerules::xorshift(rngState);
-        return toRandom(rngState);
+        return voicerules::toRandom(rngState);
     }
-    float nextRandom(const std::uint32_t*& drawn) { return drawn != nullptr ? toRandom(*drawn++) : nextRandom(); }
+    float nextRandom(const std::uint32_t*& drawn)
+    {
+        return drawn != nullptr ? voicerules::toRandom(*drawn++) : nextRandom();
+    }
     void updateFrequencies(float f1);
     void updateFilter(float cutoffHz);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 // What the voice's two paths share: the per-sample step (Voice::nextSample) and the block render
 // (Voice::render, VoiceBlock.cpp) must compute each of these the same way to give the same samples.
@@ -89,6 +90,9 @@ template <typename T>
     x ^= x << 5;
     return x;
 }
+
+// A generator state as a random sample in [-1, 1): read as a signed integer, times 2^-31.
+inline float toRandom(std::uint32_t x) { return static_cast<float>(static_cast<std::int32_t>(x)) * 0x1p-31f; }
 
 // The clap's bursts: at 0, 10.3, 20.6 and (cut short) 30.9 ms, each decaying over 2.8 ms.
 constexpr float kClapBurstEnd = 0.031f; // s

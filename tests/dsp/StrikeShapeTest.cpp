@@ -5,6 +5,7 @@
 #include "WithField.h"
 #include "dsp/Engine.h"
 #include "dsp/FactoryKits.h"
+#include "dsp/VoiceRules.h"
 
 #include <gtest/gtest.h>
 
@@ -135,11 +136,7 @@ TEST(StrikeShape, TheFourDrawsAreIndependentOfEachOtherAndOfTheNoise)
         pitchAboveDecay += draws.pitch > draws.decay ? 1 : 0;
         risingPitch += draws.pitch > lastPitch ? 1 : 0;
         lastPitch = draws.pitch;
-        std::uint32_t noise = seed;
-        noise ^= noise << 13;
-        noise ^= noise >> 17;
-        noise ^= noise << 5;
-        ASSERT_NE(draws.pitch, static_cast<float>(static_cast<std::int32_t>(noise)) * 0x1p-31f);
+        ASSERT_NE(draws.pitch, drum::voicerules::toRandom(drum::voicerules::xorshift(seed)));
     }
     EXPECT_NEAR(pitchAboveDecay, 500, 60);
     EXPECT_NEAR(risingPitch, 500, 60);
