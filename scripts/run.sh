@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything, installs the LV2 and VST3 plug-ins (both editions) and the command-line
-# renderer for this user (~/.lv2, ~/.vst3, ~/.local/bin) and starts the standalone app.
+# Sets up the machine, builds the plug-ins, the app and the renderer (no tests), installs the LV2
+# and VST3 plug-ins (both editions) and the command-line renderer for this user (~/.lv2, ~/.vst3,
+# ~/.local/bin) and starts the standalone app.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
-"$root/scripts/configure.sh" release build
+# Only what is installed and started: the tests build with the test command.
+"$root/scripts/configure.sh" release build \
+    TumbaloOase_Standalone TumbaloOase_LV2 TumbaloOase_VST3 TumbaloOaseMulti_LV2 TumbaloOaseMulti_VST3 tumbalo-render
 
 artefacts="$root/build/source/plugin/TumbaloOase_artefacts/Release"
 install_bundle() {
@@ -22,6 +25,15 @@ install_bundle "$multi/VST3/Tumbalo Oase Multi.vst3" "$HOME/.vst3"
 mkdir -p "$HOME/.local/bin"
 install -m 755 "$root/build/tools/render/tumbalo-render" "$HOME/.local/bin/tumbalo-render"
 echo "Installed $HOME/.local/bin/tumbalo-render (tumbalo-render --help)"
+# A login adds ~/.local/bin to the PATH only if it existed then; a root shell never has it.
+case ":$PATH:" in
+*":$HOME/.local/bin:"*) ;;
+*)
+    echo "$HOME/.local/bin is not on your PATH, so the shell will not find tumbalo-render by name yet."
+    echo "Run it as $HOME/.local/bin/tumbalo-render, or add the folder for this and every new shell:"
+    echo "    echo 'export PATH=\"\$HOME/.local/bin:\$PATH\"' >> ~/.bashrc && export PATH=\"\$HOME/.local/bin:\$PATH\""
+    ;;
+esac
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display to open the app on (DISPLAY is not set). Under X: $artefacts/Standalone/Tumbalo Oase" >&2
