@@ -31,6 +31,14 @@ void PadButton::setSelected(bool shouldBeSelected)
     repaint();
 }
 
+void PadButton::setMark(const juce::String& text)
+{
+    if (mark == text)
+        return;
+    mark = text;
+    repaint();
+}
+
 void PadButton::showStrike(float velocity)
 {
     glow.level = 0.45f + 0.55f * velocity;
@@ -82,6 +90,14 @@ void PadButton::paint(juce::Graphics& g)
     g.setFont(orvani::font(13.0f, juce::Font::bold));
     g.drawFittedText(juce::String::fromUTF8(pad.name), 4, 18, std::max(0, getWidth() - 8), 36,
                      juce::Justification::centred, 2, 0.8f);
+
+    if (mark.isNotEmpty())
+    {
+        // Between a two-line name and the note line.
+        g.setColour(colour);
+        g.setFont(orvani::font(9.5f, juce::Font::plain));
+        g.drawFittedText(mark, 2, 51, std::max(0, getWidth() - 4), 12, juce::Justification::centred, 1, 0.8f);
+    }
 
     g.setColour(orvani::palette::greyBlue);
     g.setFont(orvani::font(11.0f, juce::Font::plain));

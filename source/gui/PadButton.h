@@ -22,6 +22,10 @@ public:
     void fade();
     float glowLevel() const noexcept { return glow.level; }
 
+    // A line under the name, such as where the pad plays; empty for none.
+    void setMark(const juce::String& text);
+    const juce::String& getMark() const noexcept { return mark; }
+
     void paint(juce::Graphics&) override;
     void mouseDown(const juce::MouseEvent&) override;
     void mouseUp(const juce::MouseEvent&) override;
@@ -38,6 +42,7 @@ private:
     const int padIndex;
     bool selected = false;
     FadingLight glow;
+    juce::String mark;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PadButton)
 };

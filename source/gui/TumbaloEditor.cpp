@@ -3,6 +3,7 @@
 #include "dsp/FactoryKits.h"
 #include "dsp/PadParamTable.h"
 #include "gui/PadClipboard.h"
+#include "gui/PadOutputMenu.h"
 #include "gui/PadRandomizer.h"
 #include "gui/SlotEdges.h"
 #include "plugin/MidiNoteMap.h"
@@ -380,8 +381,11 @@ void TumbaloEditor::timerCallback()
         showPad(pad);
 
     const auto& activity = processorRef.getPadActivity();
+    const auto& assignment = processorRef.getOutputAssignment();
     for (int i = 0; i < drum::kNumPads; ++i)
     {
+        const bool ownOutput = processorRef.getEdition() == Edition::multiOutput && assignment.hasOwnOutput(i);
+        pads[i]->setMark(ownOutput ? padoutputmenu::ownOutputMark() : juce::String());
         const int hits = activity.hits(i);
         if (hits == lastPadHits[i])
         {
@@ -442,6 +446,11 @@ void TumbaloEditor::showSound(int pad)
 
 void TumbaloEditor::showPadMenu(int pad)
 {
+    padMenu(pad).showMenuAsync(juce::PopupMenu::Options().withTargetComponent(pads[pad]));
+}
+
+juce::PopupMenu TumbaloEditor::padMenu(int pad)
+{
     juce::PopupMenu menu;
     menu.addItem("Kopieren", [this, pad] { copyPad(pad); });
     menu.addItem(text("Einfügen"), padclipboard::paste().has_value(), false, [this, pad] { pastePad(pad); });
@@ -454,7 +463,16 @@ void TumbaloEditor::showPadMenu(int pad)
     menu.addSeparator();
     menu.addItem(text("Pad exportieren…"), [this, pad] { exportPad(pad); });
     menu.addItem(text("Kit exportieren…"), [this] { exportKit(); });
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(pads[pad]));
+    if (processorRef.getEdition() == Edition::multiOutput)
+    {
+        menu.addSeparator();
+        padoutputmenu::addItems(menu, processorRef.getOutputAssignment(), pad,
+                                [this](const juce::String& stepName, const std::function<void()>& edit) {
+                                    processorRef.getEditHistory().perform(stepName, edit);
+                                    timerCallback();
+                                });
+    }
+    return menu;
 }
 
 void TumbaloEditor::tell(const juce::String& title, const juce::String& message)

@@ -69,6 +69,7 @@ private:
     void showPad(int pad);
     void showSound(int pad);
     void showPadMenu(int pad);
+    juce::PopupMenu padMenu(int pad);
     void tell(const juce::String& title, const juce::String& message);
     void showHistory();
     // Runs an edit of the editor's as one step of the history, named after what it did to which pad.

@@ -1,7 +1,8 @@
 #include "plugin/EditHistory.h"
 
-EditHistory::EditHistory(juce::AudioProcessor& owner, std::function<juce::String(int)> namer, KitOrigin& kitOrigin)
-    : processor(owner), nameOf(std::move(namer)), origin(kitOrigin)
+EditHistory::EditHistory(juce::AudioProcessor& owner, std::function<juce::String(int)> namer, KitOrigin& kitOrigin,
+                         PadOutputAssignment& padOutputs)
+    : processor(owner), nameOf(std::move(namer)), origin(kitOrigin), outputs(padOutputs)
 {
     processor.addListener(this);
 }
@@ -35,7 +36,7 @@ std::vector<float> EditHistory::values() const
 
 void EditHistory::push(Step step)
 {
-    if (step.changes.empty() && !step.originAfter)
+    if (step.changes.empty() && !step.originAfter && !step.ownOutputsAfter)
         return;
     done.push_back(std::move(step));
     if (done.size() > kMaxSteps)
@@ -48,16 +49,23 @@ void EditHistory::perform(const juce::String& name, const std::function<void()>&
     forgetIfAsked();
     const auto before = values();
     const auto originBefore = origin.remember();
+    const auto ownOutputsBefore = outputs.ownOutputs();
     ++quiet;
     edit();
     --quiet;
     const auto after = values();
     const auto originAfter = origin.remember();
-    Step step { name, {}, {}, {} };
+    const auto ownOutputsAfter = outputs.ownOutputs();
+    Step step { name, {}, {}, {}, {}, {} };
     if (!(originAfter == originBefore))
     {
         step.originBefore = originBefore;
         step.originAfter = originAfter;
+    }
+    if (ownOutputsAfter != ownOutputsBefore)
+    {
+        step.ownOutputsBefore = ownOutputsBefore;
+        step.ownOutputsAfter = ownOutputsAfter;
     }
     for (std::size_t i = 0; i < before.size() && i < after.size(); ++i)
         if (before[i] != after[i])
@@ -87,7 +95,7 @@ void EditHistory::audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*,
     const float before = start->second, after = parameter->getValue();
     gestureStarts.erase(start);
     if (before != after)
-        push({ nameOf(index), { { index, before, after } }, {}, {} });
+        push({ nameOf(index), { { index, before, after } }, {}, {}, {}, {} });
 }
 
 void EditHistory::replay(const Step& step, bool forwards)
@@ -102,6 +110,8 @@ void EditHistory::replay(const Step& step, bool forwards)
         }
     if (const auto& kit = forwards ? step.originAfter : step.originBefore)
         origin.restore(*kit);
+    if (const auto& own = forwards ? step.ownOutputsAfter : step.ownOutputsBefore)
+        outputs.setOwnOutputs(*own);
     --quiet;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/KitOrigin.h"
+#include "plugin/PadOutputAssignment.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -23,9 +24,10 @@ public:
     static constexpr std::size_t kMaxSteps = 100;
 
     // `nameOf` names the step of a gesture on the parameter with this index; a named action that
-    // loads a kit also changes `origin`, which its step puts back too.
+    // loads a kit also changes `origin`, and one that sends pads to other outputs `outputs`, which
+    // its step puts back too.
     EditHistory(juce::AudioProcessor& processor, std::function<juce::String(int parameterIndex)> nameOf,
-                KitOrigin& origin);
+                KitOrigin& origin, PadOutputAssignment& outputs);
     ~EditHistory() override;
 
     // Runs `edit` as one step named `name` (nothing is recorded when it changes nothing).
@@ -53,6 +55,7 @@ private:
         juce::String name;
         std::vector<Change> changes;
         std::optional<KitOrigin::Memento> originBefore, originAfter; // where the action changed it
+        std::optional<std::uint32_t> ownOutputsBefore, ownOutputsAfter;
     };
 
     void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
@@ -71,6 +74,7 @@ private:
     juce::AudioProcessor& processor;
     std::function<juce::String(int)> nameOf;
     KitOrigin& origin;
+    PadOutputAssignment& outputs;
     std::deque<Step> done, undone;
     std::map<int, float> gestureStarts; // parameter index: its value when its gesture began
     int quiet = 0;                      // > 0 while a step is performed or replayed

@@ -52,8 +52,9 @@ TumbaloProcessor::TumbaloProcessor(Edition editionToBuild)
       padParameters(parameters),
       padSelection(parameters),
       kitOrigin(parameters, padParameters),
+      outputAssignment(editionToBuild == Edition::multiOutput),
       editHistory(
-          *this, [this](int index) { return editName(*getParameters()[index]); }, kitOrigin),
+          *this, [this](int index) { return editName(*getParameters()[index]); }, kitOrigin, outputAssignment),
       roomSizeValue(parameters.getRawParameterValue(ids::roomSize)),
       gainValue(parameters.getRawParameterValue(ids::gain))
 {
@@ -136,21 +137,21 @@ void TumbaloProcessor::updateParameters()
         masterGain.setTargetValue(target);
 }
 
-int TumbaloProcessor::ownPairOf(const juce::AudioBuffer<float>& buffer, int pad) const
+int TumbaloProcessor::ownPairOf(const juce::AudioBuffer<float>& buffer, int pad, std::uint32_t ownOutputs) const
 {
     const int bus = 1 + pad;
-    if (edition != Edition::multiOutput || getChannelCountOfBus(false, bus) != 2)
+    if (edition != Edition::multiOutput || (ownOutputs & (1u << pad)) == 0 || getChannelCountOfBus(false, bus) != 2)
         return -1;
     const int channel = getChannelIndexInProcessBlockBuffer(false, bus, 0);
     return channel + 1 < buffer.getNumChannels() ? channel : -1;
 }
 
-drum::PadOutputs TumbaloProcessor::routePads(juce::AudioBuffer<float>& buffer, float* left, float* right,
-                                             float* send) const
+drum::PadOutputs TumbaloProcessor::routePads(juce::AudioBuffer<float>& buffer, std::uint32_t ownOutputs, float* left,
+                                             float* right, float* send) const
 {
     auto outputs = drum::PadOutputs::mixed(left, right, send);
     for (int pad = 0; pad < drum::kNumPads; ++pad)
-        if (const int channel = ownPairOf(buffer, pad); channel >= 0)
+        if (const int channel = ownPairOf(buffer, pad, ownOutputs); channel >= 0)
         {
             outputs.left[pad] = buffer.getWritePointer(channel);
             outputs.right[pad] = buffer.getWritePointer(channel + 1);
@@ -158,10 +159,11 @@ drum::PadOutputs TumbaloProcessor::routePads(juce::AudioBuffer<float>& buffer, f
     return outputs;
 }
 
-void TumbaloProcessor::finishPadOutputs(juce::AudioBuffer<float>& buffer, std::uint32_t sounded, int n) const
+void TumbaloProcessor::finishPadOutputs(juce::AudioBuffer<float>& buffer, std::uint32_t ownOutputs,
+                                        std::uint32_t sounded, int n) const
 {
     for (int pad = 0; pad < drum::kNumPads; ++pad)
-        if (const int channel = ownPairOf(buffer, pad); channel >= 0 && (sounded & (1u << pad)) != 0)
+        if (const int channel = ownPairOf(buffer, pad, ownOutputs); channel >= 0 && (sounded & (1u << pad)) != 0)
         {
             softClipBlock(buffer.getWritePointer(channel), n, masterGain);
             softClipBlock(buffer.getWritePointer(channel + 1), n, masterGain);
@@ -195,7 +197,9 @@ void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     float* left = buffer.getWritePointer(0);
     float* right = channels >= 2 ? buffer.getWritePointer(1) : roomBuffer.getWritePointer(1);
     float* send = roomBuffer.getWritePointer(0);
-    const auto outputs = routePads(buffer, left, right, send);
+    // Read once: the block's pads are mixed and finished on the outputs they were rendered to.
+    const std::uint32_t ownOutputs = outputAssignment.ownOutputs();
+    const auto outputs = routePads(buffer, ownOutputs, left, right, send);
 
     // Render up to each event, so every strike starts at its own sample.
     bool voicesRan = engine.isSounding();
@@ -264,7 +268,7 @@ void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
             left[i] += 0.5f * (roomLeft[i] + roomRight[i]);
     }
 
-    finishPadOutputs(buffer, sounded, n);
+    finishPadOutputs(buffer, ownOutputs, sounded, n);
     softClipBlock(left, n, masterGain);
     if (channels >= 2)
         softClipBlock(right, n, masterGain);
@@ -322,6 +326,7 @@ void TumbaloProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
     kitOrigin.describe(state);
+    outputAssignment.describe(state);
     stateblock::write(state, destData);
 }
 
@@ -332,6 +337,7 @@ bool TumbaloProcessor::restoreState(const void* data, int sizeInBytes)
     if (!stateblock::read(parameters, data, sizeInBytes))
         return false;
     kitOrigin.restored();
+    outputAssignment.restored(parameters.state);
     editHistory.forget();
     announceValuesToLv2Host();
     return true;

@@ -5,6 +5,7 @@
 #include "plugin/EditHistory.h"
 #include "plugin/KitOrigin.h"
 #include "plugin/PadActivity.h"
+#include "plugin/PadOutputAssignment.h"
 #include "plugin/PadParameters.h"
 #include "plugin/PadSelection.h"
 #include "plugin/Room.h"
@@ -77,6 +78,9 @@ public:
     PadSelection& getPadSelection() noexcept { return padSelection; }
     const PadActivity& getPadActivity() const noexcept { return padActivity; }
     EditHistory& getEditHistory() noexcept { return editHistory; }
+    // Which pads play on their own output; only the multi-output edition has any to play on.
+    PadOutputAssignment& getOutputAssignment() noexcept { return outputAssignment; }
+    const PadOutputAssignment& getOutputAssignment() const noexcept { return outputAssignment; }
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
 
     // Copies every parameter into the engine, the room and the gain target. Audio thread only;
@@ -96,12 +100,15 @@ private:
     // a host may switch off.
     static BusesProperties busesFor(Edition edition);
     // The first channel of the pad's own output in the buffer (bus 1 + pad), or -1 where the edition
-    // has none or the host has switched it off.
-    int ownPairOf(const juce::AudioBuffer<float>& buffer, int pad) const;
+    // has none, the pad is not assigned to it (`ownOutputs`, one bit per pad) or the host has
+    // switched it off.
+    int ownPairOf(const juce::AudioBuffer<float>& buffer, int pad, std::uint32_t ownOutputs) const;
     // Each pad's pair: its own output where it has one, otherwise the main output.
-    drum::PadOutputs routePads(juce::AudioBuffer<float>& buffer, float* left, float* right, float* send) const;
+    drum::PadOutputs routePads(juce::AudioBuffer<float>& buffer, std::uint32_t ownOutputs, float* left, float* right,
+                               float* send) const;
     // Master volume and soft clip on the pad outputs that sounded (the others hold exact zeros).
-    void finishPadOutputs(juce::AudioBuffer<float>& buffer, std::uint32_t sounded, int n) const;
+    void finishPadOutputs(juce::AudioBuffer<float>& buffer, std::uint32_t ownOutputs, std::uint32_t sounded,
+                          int n) const;
     // Tells an LV2 host every parameter's value (other formats ask the plug-in themselves).
     void announceValuesToLv2Host();
 
@@ -110,6 +117,7 @@ private:
     PadParameters padParameters;
     PadSelection padSelection;
     KitOrigin kitOrigin;
+    PadOutputAssignment outputAssignment;
     EditHistory editHistory;
     PadActivity padActivity;
     juce::MidiKeyboardState keyboardState;

@@ -308,6 +308,82 @@ TEST_F(EditorTest, TheTitleNamesTheEdition)
     snapshot(multiEditor, "editor_multi_1100x800");
 }
 
+// The pad menu's item with this text, or null.
+const juce::PopupMenu::Item* menuItem(const juce::PopupMenu& menu, const juce::String& itemText)
+{
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        if (it.getItem().text == itemText)
+            return &it.getItem();
+    return nullptr;
+}
+
+TEST_F(EditorTest, TheMultiOutputEditionsPadMenuSendsPadsToTheirOwnOutputsAndBack)
+{
+    using orvani::text;
+    {
+        TumbaloEditor stereoEditor(processor);
+        EXPECT_EQ(menuItem(TumbaloEditorTestAccess(stereoEditor).padMenu(0), "Haupt"), nullptr)
+            << "the stereo edition has no outputs to choose";
+    }
+
+    TumbaloProcessor multi(Edition::multiOutput);
+    TumbaloEditor editor(multi);
+    TumbaloEditorTestAccess ui(editor);
+    auto& assignment = multi.getOutputAssignment();
+    const auto choose = [&](int pad, const juce::String& itemText) {
+        const auto menu = ui.padMenu(pad);
+        const auto* item = menuItem(menu, itemText);
+        ASSERT_NE(item, nullptr) << itemText;
+        ASSERT_TRUE(item->action);
+        item->action();
+    };
+    const auto marked = [&](int pad) { return ui.pads[pad]->getMark().isNotEmpty(); };
+
+    editor.timerCallback();
+    const auto menu = ui.padMenu(4);
+    ASSERT_NE(menuItem(menu, "Haupt"), nullptr);
+    EXPECT_TRUE(menuItem(menu, "Haupt")->isTicked) << "a new instance plays every pad on the main output";
+    EXPECT_FALSE(menuItem(menu, "Eigener Ausgang")->isTicked);
+    EXPECT_FALSE(marked(4));
+
+    choose(4, text("Alle Pads auf eigene Ausgänge"));
+    EXPECT_EQ(assignment.ownOutputs(), (1u << drum::kNumPads) - 1u);
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+        EXPECT_TRUE(marked(pad)) << pad;
+    EXPECT_TRUE(menuItem(ui.padMenu(4), "Eigener Ausgang")->isTicked);
+
+    choose(7, "Haupt");
+    EXPECT_FALSE(assignment.hasOwnOutput(7));
+    EXPECT_FALSE(marked(7));
+    EXPECT_TRUE(marked(6));
+
+    // Each choice is a step of the history, as the editor's other edits are.
+    auto& history = multi.getEditHistory();
+    EXPECT_EQ(history.undoName(), text(drum::kPads[7].name) + " auf Haupt");
+    history.undo();
+    EXPECT_EQ(history.undoName(), text("Alle Pads auf eigene Ausgänge"));
+    EXPECT_TRUE(assignment.hasOwnOutput(7));
+    history.undo();
+    EXPECT_EQ(assignment.ownOutputs(), 0u);
+    history.redo();
+    history.redo();
+    EXPECT_EQ(assignment.ownOutputs(), ((1u << drum::kNumPads) - 1u) & ~(1u << 7));
+
+    choose(7, "Eigener Ausgang");
+    EXPECT_TRUE(assignment.hasOwnOutput(7));
+    choose(0, "Alle Pads auf Haupt");
+    EXPECT_EQ(assignment.ownOutputs(), 0u);
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+        EXPECT_FALSE(marked(pad)) << pad;
+
+    // A restored state's assignment shows at the next poll.
+    assignment.setOwnOutput(2, true);
+    editor.timerCallback();
+    EXPECT_TRUE(marked(2));
+    editor.setSize(1100, 800);
+    snapshot(editor, "editor_multi_own_output_1100x800");
+}
+
 TEST_F(EditorTest, OpenAndCloseWhileAudioRuns)
 {
     AudioThread audio(processor);

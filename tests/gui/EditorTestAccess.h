@@ -33,6 +33,7 @@ public:
 
     int currentPad() const { return editor.currentPad; }
 
+    juce::PopupMenu padMenu(int pad) { return editor.padMenu(pad); }
     void copyPad(int pad) { editor.copyPad(pad); }
     void pastePad(int pad) { editor.pastePad(pad); }
     bool savePadFile(int pad, const juce::File& file) { return editor.savePadFile(pad, file); }

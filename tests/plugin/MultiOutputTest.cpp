@@ -1,5 +1,6 @@
-// The multi-output edition: each pad's dry sound on its own stereo output, the room on the main
-// one, a switched-off output folded into the main, and all of it adding up to the stereo mix.
+// The multi-output edition: each pad's dry sound on the main output or on its own stereo output,
+// the room on the main one, a switched-off output folded into the main, and all of it adding up to
+// the stereo mix.
 #include "dsp/PadCatalogue.h"
 #include "plugin/TumbaloProcessor.h"
 
@@ -71,9 +72,14 @@ class MultiOutputTest : public testing::Test
 protected:
     void SetUp() override
     {
+        fresh.prepareToPlay(kRate, kBlock);
+        // Most tests here are about pads on their own outputs.
+        multi.getOutputAssignment().setAll(true);
         multi.prepareToPlay(kRate, kBlock);
         stereo.prepareToPlay(kRate, kBlock);
     }
+
+    TumbaloProcessor fresh { Edition::multiOutput };
 
     TumbaloProcessor multi { Edition::multiOutput };
     TumbaloProcessor stereo;
@@ -112,6 +118,41 @@ TEST_F(MultiOutputTest, StatesCarryOverBetweenTheEditions)
     multi.getStateInformation(again);
     EXPECT_EQ(again, saved);
     EXPECT_EQ(multi.getParameters().size(), stereo.getParameters().size());
+}
+
+TEST_F(MultiOutputTest, ANewInstanceSoundsOnTheMainOutputAsTheStereoEdition)
+{
+    std::vector<Note> notes;
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+        notes.push_back({ pad / 3, 41 * pad + 3, drum::kPads[pad].note, 50 + 6 * pad });
+    const auto fromMulti = play(fresh, notes, 8);
+    const auto fromStereo = play(stereo, notes, 8);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < fromStereo.getNumSamples(); ++i)
+            ASSERT_EQ(fromMulti.getSample(c, i), fromStereo.getSample(c, i)) << "channel " << c << " sample " << i;
+    EXPECT_GT(peakOfPair(fromStereo, 0), 0.1f);
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+        EXPECT_EQ(peakOfPair(fromMulti, firstChannelOfPad(pad)), 0.0f) << drum::kPads[pad].name;
+}
+
+TEST_F(MultiOutputTest, AssignmentsMoveAPadBetweenItsPairAndTheMainOutput)
+{
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+        set(fresh, padId(pad, "room"), 0.0f);
+    auto& assignment = fresh.getOutputAssignment();
+    const auto snareStrike = [&] { return play(fresh, { { 0, 10, 38, 127 } }, 4); };
+
+    assignment.setOwnOutput(drum::snare, true);
+    auto out = snareStrike();
+    EXPECT_EQ(peakOfPair(out, 0), 0.0f);
+    EXPECT_GT(peakOfPair(out, firstChannelOfPad(drum::snare)), 0.001f);
+
+    assignment.setOwnOutput(drum::bassdrum, true); // another pad's choice leaves the snare where it is
+    assignment.setOwnOutput(drum::snare, false);
+    out = snareStrike();
+    EXPECT_GT(peakOfPair(out, 0), 0.001f);
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+        EXPECT_EQ(peakOfPair(out, firstChannelOfPad(pad)), 0.0f) << drum::kPads[pad].name;
 }
 
 TEST_F(MultiOutputTest, EachPadSoundsOnItsOwnPairAndNowhereElse)
@@ -177,20 +218,32 @@ TEST_F(MultiOutputTest, AllOutputsAddUpToTheStereoMixAheadOfTheSoftClip)
                 set(p, "gain", -9.0f);
         };
     };
-    const auto fromMulti = play(multi, notes, 10, volume(multi));
     const auto fromStereo = play(stereo, notes, 10, volume(stereo));
 
-    // The soft clip is tanh; its inverse gives back what went into it.
-    float largest = 0.0f;
-    for (int side = 0; side < 2; ++side)
-        for (int i = 0; i < fromStereo.getNumSamples(); ++i)
-        {
-            float sum = std::atanh(fromMulti.getSample(side, i));
-            for (int pad = 0; pad < drum::kNumPads; ++pad)
-                sum += std::atanh(fromMulti.getSample(firstChannelOfPad(pad) + side, i));
-            const float mix = std::atanh(fromStereo.getSample(side, i));
-            largest = std::max(largest, std::fabs(mix));
-            ASSERT_NEAR(sum, mix, 1.0e-5f + 1.0e-4f * std::fabs(mix)) << "side " << side << " sample " << i;
-        }
-    EXPECT_GT(largest, 0.1f) << "the mix must be loud enough to compare";
+    // Every pad on its own output, and half of them (the room with the rest on the main output).
+    for (const std::uint32_t own : { 0xfffu, 0x5a5u })
+    {
+        TumbaloProcessor assigned(Edition::multiOutput);
+        assigned.getOutputAssignment().setOwnOutputs(own);
+        assigned.prepareToPlay(kRate, kBlock);
+        const auto fromMulti = play(assigned, notes, 10, volume(assigned));
+
+        // The soft clip is tanh; its inverse gives back what went into it.
+        float largest = 0.0f;
+        for (int side = 0; side < 2; ++side)
+            for (int i = 0; i < fromStereo.getNumSamples(); ++i)
+            {
+                float sum = std::atanh(fromMulti.getSample(side, i));
+                for (int pad = 0; pad < drum::kNumPads; ++pad)
+                    sum += std::atanh(fromMulti.getSample(firstChannelOfPad(pad) + side, i));
+                const float mix = std::atanh(fromStereo.getSample(side, i));
+                largest = std::max(largest, std::fabs(mix));
+                ASSERT_NEAR(sum, mix, 1.0e-5f + 1.0e-4f * std::fabs(mix))
+                    << "own outputs " << own << ", side " << side << " sample " << i;
+            }
+        EXPECT_GT(largest, 0.1f) << "the mix must be loud enough to compare";
+        for (int pad = 0; pad < drum::kNumPads; ++pad)
+            EXPECT_TRUE((own & (1u << pad)) != 0 || peakOfPair(fromMulti, firstChannelOfPad(pad)) == 0.0f)
+                << drum::kPads[pad].name << " on the main output, and on its own too";
+    }
 }

@@ -179,3 +179,97 @@ TEST_F(StateTest, ABlockOlderThanTheStrikeSettingsRestoresThemTo0)
     EXPECT_EQ(raw("p3_velPitch"), 12.0f);
     EXPECT_EQ(raw("p5_varLevel"), 1.5f);
 }
+
+// The multi-output edition's pad outputs: a new instance plays every pad on the main output, a
+// state saved before that choice existed had every pad on its own output and restores so, and the
+// stereo edition neither writes the choice nor keeps it.
+class MultiOutputStateTest : public testing::Test
+{
+protected:
+    static juce::MemoryBlock save(TumbaloProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation(block);
+        return block;
+    }
+    static bool restore(TumbaloProcessor& p, const juce::MemoryBlock& block)
+    {
+        return p.restoreState(block.getData(), static_cast<int>(block.getSize()));
+    }
+    static juce::String mainOutputPadsOf(const juce::MemoryBlock& block)
+    {
+        const auto xml = juce::parseXML(textOf(block));
+        return xml == nullptr ? "(no xml)" : xml->getStringAttribute("mainOutputPads", "(none)");
+    }
+
+    TumbaloProcessor multi { Edition::multiOutput };
+    TumbaloProcessor stereo;
+};
+
+TEST_F(MultiOutputStateTest, ANewInstanceHasEveryPadOnTheMainOutputAndSavesThat)
+{
+    EXPECT_EQ(multi.getOutputAssignment().ownOutputs(), 0u);
+    EXPECT_EQ(mainOutputPadsOf(save(multi)), "1 2 3 4 5 6 7 8 9 10 11 12");
+
+    // Restored into a new instance, it stays all on the main output (not the older sessions' way).
+    TumbaloProcessor other(Edition::multiOutput);
+    other.getOutputAssignment().setAll(true);
+    ASSERT_TRUE(restore(other, save(multi)));
+    EXPECT_EQ(other.getOutputAssignment().ownOutputs(), 0u);
+}
+
+TEST_F(MultiOutputStateTest, AMixedAssignmentRoundTrips)
+{
+    auto& assignment = multi.getOutputAssignment();
+    assignment.setOwnOutput(drum::bassdrum, true);
+    assignment.setOwnOutput(drum::snare, true);
+    const auto saved = save(multi);
+    EXPECT_EQ(mainOutputPadsOf(saved), "2 4 5 6 7 8 9 10 11 12");
+
+    TumbaloProcessor other(Edition::multiOutput);
+    ASSERT_TRUE(restore(other, saved));
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+        EXPECT_EQ(other.getOutputAssignment().hasOwnOutput(pad), pad == drum::bassdrum || pad == drum::snare) << pad;
+    EXPECT_EQ(save(other), saved);
+}
+
+TEST_F(MultiOutputStateTest, AStateWithoutTheAssignmentRestoresEveryPadOnItsOwnOutputAndSavesAsBefore)
+{
+    // As the multi-output edition saved before the choice existed: parameters and the kit only.
+    const auto older = blockWithXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <TUMBALO kit=\"2\">"
+                                    "<PARAM id=\"p3_cutoff\" value=\"1234\"/></TUMBALO>");
+    ASSERT_TRUE(restore(multi, older));
+    EXPECT_EQ(multi.getOutputAssignment().ownOutputs(), (1u << drum::kNumPads) - 1u);
+    EXPECT_EQ(mainOutputPadsOf(save(multi)), "(none)") << "every pad on its own output is the older form";
+
+    // A refused block changes nothing.
+    multi.getOutputAssignment().setOwnOutput(drum::snare, false);
+    EXPECT_FALSE(restore(multi, blockWithXml("not xml")));
+    EXPECT_FALSE(multi.getOutputAssignment().hasOwnOutput(drum::snare));
+}
+
+TEST_F(MultiOutputStateTest, OddPadNumbersAreIgnored)
+{
+    ASSERT_TRUE(restore(multi, blockWithXml("<TUMBALO mainOutputPads=\" 3 x 0 13 -1 5  2.5 12\"/>")));
+    std::uint32_t expected = (1u << drum::kNumPads) - 1u;
+    for (const int onMain : { 3, 5, 12 })
+        expected &= ~(1u << (onMain - 1));
+    EXPECT_EQ(multi.getOutputAssignment().ownOutputs(), expected);
+
+    ASSERT_TRUE(restore(multi, blockWithXml("<TUMBALO mainOutputPads=\"\"/>")));
+    EXPECT_EQ(multi.getOutputAssignment().ownOutputs(), (1u << drum::kNumPads) - 1u) << "none on the main output";
+}
+
+TEST_F(MultiOutputStateTest, TheStereoEditionNeitherWritesNorKeepsTheAssignment)
+{
+    stereo.loadKit(3);
+    const auto stereoState = save(stereo);
+    EXPECT_EQ(mainOutputPadsOf(stereoState), "(none)");
+    stereo.getOutputAssignment().setOwnOutput(drum::snare, true);
+    EXPECT_EQ(save(stereo), stereoState);
+
+    multi.loadKit(3);
+    multi.getOutputAssignment().setOwnOutput(drum::snare, true);
+    ASSERT_TRUE(restore(stereo, save(multi)));
+    EXPECT_EQ(save(stereo), stereoState) << "a multi-output state in the stereo edition saves as the stereo one";
+}
