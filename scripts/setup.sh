@@ -11,6 +11,7 @@ packages=(
     nlohmann-json3-dev                   # kit and pad files (JSON)
     juce-modules-source juce-modules-source-data   # brings the X11, ALSA, font and image -dev packages
     lilv-utils lv2-dev sordi serdi liblilv-dev     # LV2 validation and the offline LV2 test host
+    libsndfile1-dev                      # a second WAV reader: exported samples checked outside the framework
     xvfb xauth imagemagick                         # the standalone app on a real X server, screenshots
     fonts-dejavu-core fontconfig-config  # JUCE needs a font it can find, even headless
     ardour                               # a real DAW for the outside-in test, run headless

@@ -33,7 +33,7 @@ void Voice::updateCoefficients()
     pitchCoef = std::exp(-1.0f / (std::max(params.pitchDecay, 0.0005f) * sr));
     filterCoef = std::exp(-1.0f / (std::max(params.filterDecay, 0.0005f) * sr));
     clickCoef = std::exp(-1.0f / (0.0012f * sr));
-    chokeCoef = std::exp(-1.0f / (0.004f * sr));
+    chokeCoef = std::exp(-1.0f / (kChokeFadeSeconds * sr));
 
     attackStep = params.attack > 0.0005f ? 1.0f / (params.attack * sr) : 1.0f;
     detuneRatio = std::exp2(params.detune / 12.0f);

@@ -33,6 +33,8 @@ inline float limitCutoff(float hz, float nyquistLimit) { return hz < 16.0f ? 16.
 
 constexpr float kSilence = 0.0001f;    // -80 dB: an envelope below this no longer counts
 constexpr float kMaxVoiceTime = 12.0f; // s: no voice outlives this
+// A choked voice falls by e every 4 ms: fast enough to cut, slow enough not to click.
+constexpr float kChokeFadeSeconds = 0.004f;
 
 // Whether the voice ends after a sample, from the values it stands at after that sample.
 struct EndTest

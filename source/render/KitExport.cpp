@@ -8,6 +8,8 @@
 #include "render/OneShot.h"
 #include "render/SfzText.h"
 
+#include <cmath>
+
 namespace kitexport
 {
 namespace
@@ -16,22 +18,57 @@ using german::text;
 
 Result notWritten(const juce::File& file)
 {
-    return { false, false,
+    return { false,
              text("„") + file.getFullPathName()
                  + text("“ ließ sich nicht schreiben. Bitte prüfen, ob der Ordner besteht, beschreibbar ist "
-                        "und genug Platz hat.") };
+                        "und genug Platz hat."),
+             0.0f };
 }
 
-Result writeStrike(const juce::File& file, const drum::PadParams& params, const oneshot::Setup& setup,
-                   wavoutput::Format format)
+Result stopped() { return { false, text("Der Export wurde abgebrochen."), 0.0f }; }
+
+float peakOf(const juce::AudioBuffer<float>& audio)
 {
-    const auto audio = oneshot::render(params, setup);
-    wavoutput::Writer writer(file, setup.sampleRate, format);
-    if (!writer.write(audio.getReadPointer(0), audio.getReadPointer(1), audio.getNumSamples()) || !writer.commit())
-        return notWritten(file);
-    return { true, writer.clipped(), {} };
+    float peak = 0.0f;
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+        peak = std::max(peak, audio.getMagnitude(channel, 0, audio.getNumSamples()));
+    return peak;
+}
+
+float decibelsOf(float gain) { return static_cast<float>(20.0 * std::log10(static_cast<double>(gain))); }
+
+// The strikes of one pad, lowered together where they need headroom. Null where a stop came.
+struct PadStrikes
+{
+    std::vector<juce::AudioBuffer<float>> audio;
+    float gain = 1.0f;
+};
+
+std::optional<PadStrikes> renderPad(const drum::PadParams& params, const std::vector<oneshot::Setup>& setups,
+                                    const std::function<bool()>& stopRequested)
+{
+    PadStrikes strikes;
+    float peak = 0.0f;
+    for (const auto& setup : setups)
+    {
+        if (stopRequested && stopRequested())
+            return std::nullopt;
+        strikes.audio.push_back(oneshot::render(params, setup));
+        peak = std::max(peak, peakOf(strikes.audio.back()));
+    }
+    strikes.gain = headroomGain(peak);
+    if (strikes.gain < 1.0f)
+        for (auto& audio : strikes.audio)
+            audio.applyGain(strikes.gain);
+    return strikes;
 }
 } // namespace
+
+float headroomGain(float peak)
+{
+    const float ceiling = juce::Decibels::decibelsToGain(kPeakCeilingDecibels);
+    return peak > ceiling ? ceiling / peak : 1.0f;
+}
 
 Kit kitOf(TumbaloProcessor& processor)
 {
@@ -91,7 +128,10 @@ std::vector<PadSample> samplesOf(int pad, const drum::PadParams& params)
 
 Result exportPad(const juce::File& file, const drum::PadParams& params, float roomSize, const Options& options)
 {
-    return writeStrike(file, params, { options.sampleRate, options.withRoom, roomSize }, options.format);
+    const auto strikes = renderPad(params, { { options.sampleRate, options.withRoom, roomSize } }, {});
+    if (!wavoutput::write(file, strikes->audio.front(), options.sampleRate, options.format))
+        return notWritten(file);
+    return { true, {}, -decibelsOf(strikes->gain) };
 }
 
 Result exportKit(const juce::File& folder, const Kit& kit, const Options& options,
@@ -99,25 +139,31 @@ Result exportKit(const juce::File& folder, const Kit& kit, const Options& option
 {
     if (!folder.createDirectory())
         return notWritten(folder);
-    Result result { true, false, {} };
+    std::array<float, drum::kNumPads> headroomDecibels {};
     for (int pad = 0; pad < drum::kNumPads; ++pad)
     {
         const auto& params = kit.pads[static_cast<std::size_t>(pad)];
-        for (const auto& sample : samplesOf(pad, params))
+        const auto samples = samplesOf(pad, params);
+        std::vector<oneshot::Setup> setups;
+        for (const auto& sample : samples)
+            setups.push_back({ options.sampleRate, options.withRoom, kit.roomSize, sample.velocity(), sample.seed });
+        // All of a pad's strikes at once: its one gain depends on the loudest.
+        const auto strikes = renderPad(params, setups, stopRequested);
+        if (!strikes)
+            return stopped();
+        headroomDecibels[static_cast<std::size_t>(pad)] = -decibelsOf(strikes->gain);
+        for (std::size_t i = 0; i < samples.size(); ++i)
         {
             if (stopRequested && stopRequested())
-                return { false, result.clipped, text("Der Export wurde abgebrochen.") };
-            const oneshot::Setup setup { options.sampleRate, options.withRoom, kit.roomSize, sample.velocity(),
-                                         sample.seed };
-            const auto written = writeStrike(folder.getChildFile(sample.fileName), params, setup, options.format);
-            if (!written.written)
-                return written;
-            result.clipped = result.clipped || written.clipped;
+                return stopped();
+            const auto file = folder.getChildFile(samples[i].fileName);
+            if (!wavoutput::write(file, strikes->audio[i], options.sampleRate, options.format))
+                return notWritten(file);
         }
     }
     const auto sfz = folder.getChildFile(sfzFileName(kit.name));
-    if (SoundLibrary::write(sfz, sfztext::write(kit), true) != SoundLibrary::Saved::saved)
+    if (SoundLibrary::write(sfz, sfztext::write(kit, headroomDecibels), true) != SoundLibrary::Saved::saved)
         return notWritten(sfz);
-    return result;
+    return { true, {}, 0.0f };
 }
 } // namespace kitexport

@@ -28,9 +28,19 @@ struct Kit
 struct Options
 {
     double sampleRate = 48000.0;
-    wavoutput::Format format = wavoutput::Format::f32;
+    // Integer samples: every sampler reads them, and the headroom below keeps them from clipping.
+    wavoutput::Format format = wavoutput::Format::s24;
     bool withRoom = false;
 };
+
+// No exported sample is louder than this, so no format and no sample-rate conversion in a sampler
+// clips it: a pad whose strikes peak above it is stored quieter by one gain for all its samples,
+// so its layers and takes keep their levels against each other, and the SFZ's volume gives the
+// gain back. A pad below it is stored exactly as rendered.
+constexpr float kPeakCeilingDecibels = -0.3f;
+
+// The gain that brings a peak down to the ceiling, or 1 for a peak already below it.
+float headroomGain(float peak);
 
 // The kit the processor plays now. Message thread.
 Kit kitOf(TumbaloProcessor& processor);
@@ -74,11 +84,13 @@ std::vector<PadSample> samplesOf(int pad, const drum::PadParams& params);
 struct Result
 {
     bool written = false;
-    bool clipped = false; // an integer format cut off samples beyond full scale
-    juce::String problem; // German, for the user, when nothing or not everything was written
+    juce::String problem;         // German, for the user, when nothing or not everything was written
+    float loweredDecibels = 0.0f; // a pad export: how much quieter than the plug-in the file is
 };
 
-// One pad's strike at full velocity, the engine's first, into `file`.
+// One pad's strike at full velocity, the engine's first, into `file`. A single file has no SFZ to
+// give a headroom back, so it stays lowered to the ceiling: a sampler's level is easily raised,
+// a clipped strike is not repaired.
 Result exportPad(const juce::File& file, const drum::PadParams& params, float roomSize, const Options& options);
 
 // Every pad's samples and the SFZ into `folder`, made if needed; files of the same names are

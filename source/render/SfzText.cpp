@@ -1,5 +1,6 @@
 #include "render/SfzText.h"
 
+#include "dsp/VoiceRules.h"
 #include "plugin/GermanText.h"
 #include "plugin/MidiNoteMap.h"
 #include "plugin/OutputStage.h"
@@ -79,22 +80,34 @@ juce::String samplesComment(const kitexport::PadSample& sample)
 }
 
 // The processor's output level ahead of its soft clip, in dB.
-juce::String outputVolume(float gainDecibels)
+float outputVolume(float gainDecibels)
 {
     const float factor = outputstage::kHeadroom * outputstage::gainFactor(gainDecibels);
-    return valuetext::decimal(factor > 0.0f ? std::max(20.0f * std::log10(factor), -144.0f) : -144.0f, 3);
+    return factor > 0.0f ? std::max(20.0f * std::log10(factor), -144.0f) : -144.0f;
+}
+
+juce::String decibels(float value) { return valuetext::decimal(value, 3); }
+
+// A choked voice's gain falls exponentially until the engine counts it silent; the release a
+// player is told is that whole fall.
+juce::String chokeRelease()
+{
+    return valuetext::decimal(drum::voicerules::kChokeFadeSeconds * std::log(1.0f / drum::voicerules::kSilence), 4);
 }
 } // namespace
 
-std::string write(const kitexport::Kit& kit)
+std::string write(const kitexport::Kit& kit, const std::array<float, drum::kNumPads>& headroomDecibels)
 {
+    const float output = outputVolume(kit.gainDecibels);
     juce::String sfz;
     sfz << "// Tumbalo Oase: " << SoundLibrary::fileNameFor(kit.name) << "\n"
         << text("// Je Pad ein Schlag mit voller Stärke. Klingt ein Pad je nach Anschlag anders, gibt es einen\n"
                 "// Schlag je Anschlagstufe; schwanken seine Schläge zufällig, mehrere, die sich abwechseln.\n"
                 "// Jede Anschlagstärke klingt so laut wie im Plug-in; die Lautstärke unter <global> ist die\n"
-                "// Ausgangsstufe des Plug-ins vor der weichen Begrenzung.\n")
-        << "\n<global>\nloop_mode=one_shot\nvolume=" << outputVolume(kit.gainDecibels) << "\n";
+                "// Ausgangsstufe des Plug-ins vor der weichen Begrenzung. Ein Pad, dessen Schläge lauter als\n"
+                "// -0,3 dBFS wären, ist leiser gespeichert; die Lautstärke seiner Gruppen gibt es zurück.\n")
+        // The engine starts a strike at once: without ampeg_attack=0 players fade it in.
+        << "\n<global>\nloop_mode=one_shot\nampeg_attack=0\nvolume=" << decibels(output) << "\n";
 
     for (int pad = 0; pad < drum::kNumPads; ++pad)
     {
@@ -102,6 +115,7 @@ std::string write(const kitexport::Kit& kit)
         const auto samples = kitexport::samplesOf(pad, params);
         sfz << "\n// " << text(drum::kPads[pad].name) << (samples.size() > 1 ? samplesComment(samples[0]) : "") << "\n";
         const Choke choke = chokeOf(kit, pad);
+        const float headroom = headroomDecibels[static_cast<std::size_t>(pad)];
         for (const auto& sample : samples)
         {
             sfz << "<group>\nsample=" << sample.fileName << "\n";
@@ -111,8 +125,13 @@ std::string write(const kitexport::Kit& kit)
                 sfz << "seq_length=" << sample.takes << " seq_position=" << sample.take + 1 << "\n";
             const float gainInSample = sample.layered ? velocityGain(params.velocity, sample.strikeVelocity) : 1.0f;
             sfz << velocityCurve(params.velocity, sample.range, gainInSample);
+            // A group's volume replaces the global one, so it carries the output level too.
+            if (headroom > 0.0f)
+                sfz << "volume=" << decibels(output + headroom) << "\n";
+            // One-shots ignore note-off, so the release acts only when another pad chokes this one.
             if (choke.group > 0)
-                sfz << "group=" << choke.group << " off_by=" << choke.offBy << "\n";
+                sfz << "group=" << choke.group << " off_by=" << choke.offBy
+                    << "\noff_mode=normal ampeg_release=" << chokeRelease() << "\n";
             for (int note = 0; note < 128; ++note)
                 if (notemap::targetOf(note).pad == pad)
                     sfz << "<region> key=" << note << "\n";

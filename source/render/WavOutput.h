@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Stereo WAV files, written beside their target and moved into place only once complete, so a
 // failed or stopped write never leaves a partial file.
@@ -26,7 +27,7 @@ public:
     Writer(const juce::File& target, double sampleRate, Format format);
     ~Writer();
 
-    bool isOpen() const { return writer != nullptr; }
+    bool isOpen() const { return integerWriter != nullptr || floatStream != nullptr; }
     bool write(const float* left, const float* right, int samples);
     // Completes the file and puts it in place of the target.
     bool commit();
@@ -34,9 +35,16 @@ public:
     bool clipped() const { return clipping; }
 
 private:
+    bool writeFloatHeader();
+
     juce::TemporaryFile beside;
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-    bool integer;
+    // Integer samples go through the framework's writer. Its float header is the short one that
+    // many samplers and tools refuse, so float files are written here with the standard header.
+    std::unique_ptr<juce::AudioFormatWriter> integerWriter;
+    std::unique_ptr<juce::FileOutputStream> floatStream;
+    std::vector<float> interleaved;
+    double rate;
+    long long frames = 0;
     bool clipping = false;
 };
 

@@ -207,6 +207,12 @@ TEST_F(CommandLine, ExportsAKitFromAStateAndTheFactoryKitOverIt)
     EXPECT_TRUE(kitFolder.getChildFile(juce::String::fromUTF8(drum::kKitNames[2]) + ".sfz").existsAsFile())
         << run.output;
     EXPECT_TRUE(kitFolder.getChildFile("12 Kuhglocke.wav").existsAsFile());
+    // For samplers: 24-bit unless --format says otherwise.
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        wav.createReaderFor(kitFolder.getChildFile("12 Kuhglocke.wav").createInputStream().release(), true));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->bitsPerSample, 24u);
 
     run = runTool({ "--export-kit", kitFolder.getFullPathName(), "--state", stateFile.getFullPathName(), "--kit", "4",
                     "--quiet" });

@@ -95,6 +95,25 @@ int firstNoteOf(int pad)
 
 int number(const sfzreader::Opcodes& region, const std::string& opcode) { return std::stoi(region.at(opcode)); }
 
+float peakOf(const Stereo& audio)
+{
+    float peak = 0.0f;
+    for (const auto* channel : { &audio.left, &audio.right })
+        for (const float x : *channel)
+            peak = std::max(peak, std::fabs(x));
+    return peak;
+}
+
+// -0.3 dBFS, the most an exported sample may reach.
+const float kCeiling = std::pow(10.0f, -0.3f / 20.0f);
+
+// The region's own volume over the file's output level: the headroom it gives back, as a factor.
+double givenBack(const sfzreader::Opcodes& region, float gainDecibels)
+{
+    const double output = 20.0 * std::log10(outputstage::kHeadroom * outputstage::gainFactor(gainDecibels));
+    return std::pow(10.0, (std::stod(region.at("volume")) - output) / 20.0);
+}
+
 class KitExport : public testing::Test
 {
 protected:
@@ -111,8 +130,10 @@ TEST_F(KitExport, PadFilesAreNumberedAfterThePads)
     EXPECT_EQ(kitexport::padFileName(drum::cowbell), "12 Kuhglocke.wav");
 }
 
+// Sample for sample where the strike stays below the ceiling; one gain lower where it does not.
 TEST_F(KitExport, EachOneShotIsTheEnginesFirstStrikeSampleForSample)
 {
+    int lowered = 0, exact = 0;
     for (const int kit : { 0, 1, 3 })
     {
         const auto k = factoryKit(kit);
@@ -120,14 +141,27 @@ TEST_F(KitExport, EachOneShotIsTheEnginesFirstStrikeSampleForSample)
         ASSERT_TRUE(result.written) << result.problem;
         for (int pad = 0; pad < drum::kNumPads; ++pad)
         {
+            SCOPED_TRACE("kit " + std::to_string(kit) + ", pad " + std::to_string(pad));
             const auto wav = readWav(folder.getChildFile(kitexport::padFileName(pad)));
             EXPECT_EQ(wav.sampleRate, 44100.0);
-            const auto expected = engineStrike(k.pads[static_cast<std::size_t>(pad)], 44100.0f);
-            ASSERT_EQ(wav.audio.left.size(), expected.left.size()) << "kit " << kit << ", pad " << pad;
-            EXPECT_TRUE(wav.audio.left == expected.left && wav.audio.right == expected.right)
-                << "kit " << kit << ", pad " << pad;
+            auto expected = engineStrike(k.pads[static_cast<std::size_t>(pad)], 44100.0f);
+            ASSERT_EQ(wav.audio.left.size(), expected.left.size());
+            const float peak = peakOf(expected);
+            if (peak > kCeiling)
+            {
+                for (auto* channel : { &expected.left, &expected.right })
+                    for (float& x : *channel)
+                        x *= kCeiling / peak;
+                ++lowered;
+                EXPECT_NEAR(peakOf(wav.audio), kCeiling, 1.0e-6f);
+            }
+            else
+                ++exact;
+            EXPECT_TRUE(wav.audio.left == expected.left && wav.audio.right == expected.right);
         }
     }
+    EXPECT_GT(lowered, 0) << "the first kit's bass drum peaks above full scale";
+    EXPECT_GT(exact, 0);
 }
 
 TEST_F(KitExport, WithTheRoomAndTheOutputStageAOneShotIsTheProcessorsStrike)
@@ -204,7 +238,13 @@ TEST_F(KitExport, TheSfzPlaysEachPadOnItsNotesWithItsChokeGroupAndVelocityRespon
         ASSERT_EQ(regions.size(), 1u) << "note " << note;
         EXPECT_EQ(regions[0]->at("sample"), kitexport::padFileName(pad).toStdString()) << "note " << note;
         EXPECT_EQ(regions[0]->at("loop_mode"), "one_shot");
-        EXPECT_NEAR(std::stod(regions[0]->at("volume")), 20.0 * std::log10(0.6) - 6.0, 0.001);
+        EXPECT_EQ(regions[0]->at("ampeg_attack"), "0") << "the engine does not fade a strike in";
+        // The output level; a pad stored lower for headroom adds it (see the factory kits' table).
+        const double volume = std::stod(regions[0]->at("volume")), output = 20.0 * std::log10(0.6) - 6.0;
+        if (volume > output + 0.001)
+            EXPECT_NEAR(peakOf(readWav(folder.getChildFile(kitexport::padFileName(pad))).audio), kCeiling, 1.0e-4f);
+        else
+            EXPECT_NEAR(volume, output, 0.001);
         regionOfPad[pad] = *regions[0];
     }
     ASSERT_EQ(regionOfPad.size(), static_cast<std::size_t>(drum::kNumPads));
@@ -224,7 +264,32 @@ TEST_F(KitExport, TheSfzPlaysEachPadOnItsNotesWithItsChokeGroupAndVelocityRespon
         EXPECT_NE(regionOfPad[tom].at("group"), open.at("group"));
     }
     for (const int pad : { drum::bassdrum, drum::snare, drum::cymbal, drum::cowbell })
-        EXPECT_EQ(regionOfPad[pad].count("group") + regionOfPad[pad].count("off_by"), 0u) << "pad " << pad;
+        EXPECT_EQ(regionOfPad[pad].count("group") + regionOfPad[pad].count("off_by")
+                      + regionOfPad[pad].count("off_mode") + regionOfPad[pad].count("ampeg_release"),
+                  0u)
+            << "pad " << pad;
+
+    // A choked region fades as long as the engine takes to silence a choked voice.
+    drum::Engine engine;
+    engine.prepare(44100.0f);
+    std::copy(kit.pads.begin(), kit.pads.end(), engine.pads);
+    engine.trigger(drum::hihatOpen, 1.0f, 1.0f);
+    float left = 0.0f, right = 0.0f, room = 0.0f;
+    for (int i = 0; i < 100; ++i)
+        engine.render(&left, &right, &room, 1);
+    engine.trigger(drum::hihatClosed, 1.0f, 1.0f);
+    const auto openSounds = [&engine] {
+        return std::any_of(std::begin(engine.voices), std::end(engine.voices),
+                           [](const drum::Voice& voice) { return voice.active && voice.pad == drum::hihatOpen; });
+    };
+    int fade = 0;
+    for (; openSounds() && fade < 44100; ++fade)
+        engine.render(&left, &right, &room, 1);
+    for (const int pad : { drum::hihatClosed, drum::hihatOpen, drum::tomLow, drum::tomMid, drum::tomHigh })
+    {
+        EXPECT_EQ(regionOfPad[pad].at("off_mode"), "normal") << "pad " << pad;
+        EXPECT_NEAR(std::stod(regionOfPad[pad].at("ampeg_release")), fade / 44100.0, 0.0005) << "pad " << pad;
+    }
 
     // At every velocity the sampler's gain is the engine's: s·v² + (1 − s).
     for (int pad = 0; pad < drum::kNumPads; ++pad)
@@ -395,6 +460,7 @@ TEST_F(KitExport, EachLayerAndTakeIsTheProcessorsStrikeOfThatNote)
     snare.velCutoff = 1.5f;
     snare.varPitch = 40.0f;
     snare.varLevel = 3.0f;
+    snare.level -= 12.0f; // below the ceiling, so the samples are stored as rendered
     const auto loaded = [&pads] {
         auto processor = std::make_unique<TumbaloProcessor>();
         processor->loadUserKit("Test", pads);
@@ -410,6 +476,8 @@ TEST_F(KitExport, EachLayerAndTakeIsTheProcessorsStrikeOfThatNote)
 
     const int note = firstNoteOf(drum::snare);
     std::map<int, std::map<int, Stereo>> samples; // by hivel, then by seq_position
+    for (const auto& region : regionsOfNote(sfz, note))
+        ASSERT_NEAR(givenBack(region, 0.0f), 1.0, 1.0e-4) << "no headroom given back";
     for (const auto& region : regionsOfNote(sfz, note))
         samples[number(region, "hivel")][number(region, "seq_position")] =
             readWav(folder.getChildFile(juce::String::fromUTF8(region.at("sample").c_str()))).audio;
@@ -456,7 +524,7 @@ TEST_F(KitExport, EachLayerAndTakeIsTheProcessorsStrikeOfThatNote)
 
 // With only the noise set to follow velocity and no noise or click, velocity changes nothing but
 // the level; then every velocity's strike in the plug-in is its layer's sample times the layer's
-// curve point, for each sensitivity.
+// curve point and the headroom its volume gives back, for each sensitivity.
 TEST_F(KitExport, WithinALayerTheVelocityCurveGivesThePluginsLevel)
 {
     auto kit = factoryKit(0);
@@ -486,6 +554,7 @@ TEST_F(KitExport, WithinALayerTheVelocityCurveGivesThePluginsLevel)
             for (const float x : wav.left)
                 peak = std::max(peak, std::fabs(x));
             ASSERT_GT(peak, 0.0f);
+            const auto back = static_cast<float>(givenBack(region, kit.gainDecibels));
             for (int velocity = number(region, "lovel"); velocity <= number(region, "hivel"); ++velocity)
             {
                 SCOPED_TRACE("sensitivity " + std::to_string(params.velocity) + ", velocity "
@@ -503,8 +572,9 @@ TEST_F(KitExport, WithinALayerTheVelocityCurveGivesThePluginsLevel)
                 ASSERT_EQ(strike.size(), wav.left.size());
                 float worst = 0.0f;
                 for (std::size_t n = 0; n < strike.size(); ++n)
-                    worst = std::max(worst, std::fabs(wav.left[n] * point - strike[n]));
-                EXPECT_LE(worst, 2.0e-6f * peak);
+                    worst = std::max(worst, std::fabs(wav.left[n] * point * back - strike[n]));
+                // The volume is written to a thousandth of a dB: 1.2e-4 of the level.
+                EXPECT_LE(worst, 2.0e-4f * peak);
             }
         }
     }
@@ -518,13 +588,36 @@ TEST_F(KitExport, ASinglePadIsStillOneStrikeAtFullVelocity)
     params.varLevel = 6.0f;
     const auto file = folder.getChildFile("Snare.wav");
     ASSERT_TRUE(folder.createDirectory());
-    ASSERT_TRUE(kitexport::exportPad(file, params, 0.0f, { 48000.0, wavoutput::Format::f32, false }).written);
+    params.level -= 12.0f; // below the ceiling: stored as rendered
+    const auto result = kitexport::exportPad(file, params, 0.0f, { 48000.0, wavoutput::Format::f32, false });
+    ASSERT_TRUE(result.written);
+    EXPECT_EQ(result.loweredDecibels, 0.0f);
     EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 1);
     const auto wav = readWav(file).audio;
     std::vector<float> strike;
     drum::renderStrike(params, {}, 48000L * 13,
                        [&](float left, float, float, const drum::Voice&) { strike.push_back(left); });
     EXPECT_TRUE(wav.left == strike);
+}
+
+// A single file has no SFZ to give the headroom back: it stays lowered, and says by how much.
+TEST_F(KitExport, ALoudPadAloneIsLoweredToTheCeiling)
+{
+    auto params = drum::factoryPad(0, drum::bassdrum);
+    Stereo strike;
+    drum::renderStrike(params, {}, 48000L * 13, [&](float l, float r, float, const drum::Voice&) {
+        strike.left.push_back(l);
+        strike.right.push_back(r);
+    });
+    ASSERT_GT(peakOf(strike), 1.0f) << "the fixture clips without headroom";
+    ASSERT_TRUE(folder.createDirectory());
+    const auto file = folder.getChildFile("Bassdrum.wav");
+    const auto result = kitexport::exportPad(file, params, 0.0f, {});
+    ASSERT_TRUE(result.written);
+    const auto wav = readWav(file);
+    EXPECT_EQ(wav.bits, 24);
+    EXPECT_NEAR(peakOf(wav.audio), kCeiling, 1.0f / 8388608.0f);
+    EXPECT_NEAR(result.loweredDecibels, 20.0f * std::log10(peakOf(strike) / kCeiling), 0.001f);
 }
 
 TEST_F(KitExport, AFolderThatCannotBeMadeIsToldAndNothingIsLeft)
@@ -559,4 +652,65 @@ TEST(WavOutput, AWriteNotCommittedLeavesNoFileAndIntegerFormatsReportClipping)
     EXPECT_FALSE(writer.clipped()) << "float keeps samples above full scale";
     ASSERT_TRUE(writer.commit());
     EXPECT_TRUE(target.getFile().existsAsFile());
+}
+
+// The default export of each factory kit: no sample above -0.3 dBFS, and every region's level in
+// a sampler (its file's peak, raised by what its volume adds to the output level) the plug-in's
+// strike at that region's velocity and seed. Pads below the ceiling add nothing.
+TEST_F(KitExport, FactoryKitsKeepHeadroomAndTheSfzGivesItBack)
+{
+    int loweredPads = 0;
+    for (int kitIndex = 0; kitIndex < drum::kNumKits; ++kitIndex)
+    {
+        const auto kit = factoryKit(kitIndex);
+        const kitexport::Options options;
+        ASSERT_EQ(options.format, wavoutput::Format::s24) << "the default every sampler reads";
+        ASSERT_TRUE(kitexport::exportKit(folder, kit, options).written);
+        const auto sfz = sfzreader::read(
+            folder.getChildFile(kitexport::sfzFileName(kit.name)).loadFileAsString().toStdString());
+        for (int pad = 0; pad < drum::kNumPads; ++pad)
+        {
+            SCOPED_TRACE("kit " + std::to_string(kitIndex) + ", pad " + std::to_string(pad));
+            const auto& params = kit.pads[static_cast<std::size_t>(pad)];
+            const auto samples = kitexport::samplesOf(pad, params);
+            const auto regions = regionsOfNote(sfz, firstNoteOf(pad));
+            ASSERT_EQ(regions.size(), samples.size());
+            float loudestStrike = 0.0f;
+            std::set<std::string> volumes;
+            for (const auto& region : regions)
+            {
+                const auto name = juce::String::fromUTF8(region.at("sample").c_str());
+                const auto sample = std::find_if(samples.begin(), samples.end(),
+                                                 [&](const kitexport::PadSample& s) { return s.fileName == name; });
+                ASSERT_NE(sample, samples.end());
+                drum::StrikeSetup setup;
+                setup.sampleRate = static_cast<float>(options.sampleRate);
+                setup.velocity = sample->velocity();
+                setup.seed = sample->seed;
+                Stereo strike;
+                drum::renderStrike(params, setup, 48000L * 13, [&](float l, float r, float, const drum::Voice&) {
+                    strike.left.push_back(l);
+                    strike.right.push_back(r);
+                });
+                const float strikePeak = peakOf(strike);
+                loudestStrike = std::max(loudestStrike, strikePeak);
+
+                const float filePeak = peakOf(readWav(folder.getChildFile(name)).audio);
+                EXPECT_LE(filePeak, kCeiling + 1.0f / 8388608.0f);
+                const double inSampler = filePeak * givenBack(region, kit.gainDecibels);
+                EXPECT_NEAR(20.0 * std::log10(inSampler / strikePeak), 0.0, 0.01);
+                volumes.insert(region.at("volume"));
+            }
+            EXPECT_EQ(volumes.size(), 1u) << "one gain for all of a pad's samples";
+            const double back = givenBack(regions.front(), kit.gainDecibels);
+            if (loudestStrike > kCeiling)
+            {
+                ++loweredPads;
+                EXPECT_NEAR(20.0 * std::log10(back), 20.0 * std::log10(loudestStrike / kCeiling), 0.001);
+            }
+            else
+                EXPECT_NEAR(back, 1.0, 1.0e-4);
+        }
+    }
+    EXPECT_GE(loweredPads, 1) << "the first kit's bass drum peaks above full scale";
 }

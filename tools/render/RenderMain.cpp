@@ -117,7 +117,7 @@ int renderSong(TumbaloProcessor& processor, const RenderOptions& options)
     if (!reading.song)
         return fail(quoted(options.midiFile) + ": " + reading.refusal);
 
-    wavoutput::Writer writer(options.output, options.sampleRate, options.format);
+    wavoutput::Writer writer(options.output, options.sampleRate, options.formatToWrite());
     if (!writer.isOpen())
         return fail(quoted(options.output) + text(" ließ sich nicht anlegen; bitte Ordner und Rechte prüfen."));
     ProgressLine progress(!options.quiet);
@@ -132,7 +132,7 @@ int renderSong(TumbaloProcessor& processor, const RenderOptions& options)
     if (!options.quiet)
         std::printf("%s: %.2f s, %.0f Hz, %s\n", options.output.getFullPathName().toRawUTF8(),
                     static_cast<double>(samples) / options.sampleRate, options.sampleRate,
-                    wavoutput::nameOf(options.format));
+                    wavoutput::nameOf(options.formatToWrite()));
     return success;
 }
 
@@ -140,10 +140,9 @@ int exportKit(TumbaloProcessor& processor, const RenderOptions& options)
 {
     const auto kit = kitexport::kitOf(processor);
     const auto result = kitexport::exportKit(options.exportFolder, kit,
-                                             { options.sampleRate, options.format, options.withRoom });
+                                             { options.sampleRate, options.formatToWrite(), options.withRoom });
     if (!result.written)
         return fail(result.problem);
-    warnIfClipped(result.clipped);
     if (!options.quiet)
         std::printf("%s\n", (text("Kit „") + kit.name + text("“: 12 Pads und „") + kitexport::sfzFileName(kit.name)
                              + text("“ in ") + quoted(options.exportFolder))

@@ -140,14 +140,16 @@ Optionen:
   --rate HZ          Abtastrate, 8000 bis 384000 (Vorgabe 48000)
   --block N          Samples je Block, wie ein Host sie gibt, 1 bis 65536 (Vorgabe 512);
                      das Ergebnis hängt nicht davon ab
-  --format F         f32 (32 Bit Gleitkomma, Vorgabe), s24 oder s16 (ganzzahlig)
+  --format F         f32 (32 Bit Gleitkomma), s24 oder s16 (ganzzahlig); Vorgabe beim
+                     Rendern f32, beim Export s24, das jeder Sampler liest
   --tail SEKUNDEN    so lange nach dem Ende der MIDI-Datei weiter rendern; ohne: bis die
                      Ausgabe eine halbe Sekunde still ist, höchstens 30 Sekunden
   --export-kit ORDNER  je Pad eine WAV-Datei („01 Bassdrum.wav“ …): ein Schlag mit voller
                      Stärke, so lang wie der Klang; klingt ein Pad je nach Anschlag anders,
                      einer je Anschlagstufe („03 Snare v031.wav“ … „v127“), schwanken seine
                      Schläge zufällig, 4 im Wechsel („03 Snare rr1.wav“ …); dazu „<Kit>.sfz“
-                     mit den Noten nach General MIDI, den Sperrgruppen und der Anschlagdynamik
+                     mit den Noten nach General MIDI, den Sperrgruppen und der Anschlagdynamik;
+                     kein Sample lauter als -0,3 dBFS, die SFZ gleicht das aus
   --with-room        beim Export den Raumanteil der Pads mitschreiben (sonst trocken)
   -q, --quiet        nur Fehler und Warnungen ausgeben
   -h, --help         diese Hilfe

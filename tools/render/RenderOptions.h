@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/KitExport.h"
 #include "render/WavOutput.h"
 
 #include <juce_core/juce_core.h>
@@ -18,12 +19,17 @@ struct RenderOptions
     juce::File stateFile;
     double sampleRate = 48000.0;
     int blockSize = 512;
-    wavoutput::Format format = wavoutput::Format::f32;
+    std::optional<wavoutput::Format> format; // as given; else formatToWrite()'s default
     std::optional<double> tailSeconds;
     bool withRoom = false;
     bool quiet = false;
 
     bool exporting() const { return exportFolder != juce::File(); }
+    // A song keeps every sample as rendered (float); a kit export is for samplers (24-bit).
+    wavoutput::Format formatToWrite() const
+    {
+        return format.value_or(exporting() ? kitexport::Options {}.format : wavoutput::Format::f32);
+    }
 };
 
 struct ParsedOptions
