@@ -4,7 +4,9 @@
 // - the project names its homepage, and an empty maintainer mailbox (<>, which reads as the
 //   bundle's own address) is left out;
 // - with more than one output (the multi-output edition), each output is a stereo group and its
-//   ports are named after it ("Bassdrum L", "Bassdrum R") rather than numbered.
+//   ports are named after it ("Bassdrum L", "Bassdrum R") rather than numbered;
+// - the plug-in offers note names through the midnam extension and takes the host's feature that
+//   asks it to read them again, both typed so validators know them.
 // Running it twice changes nothing more. Usage: fix_lv2_turtle DSP_TTL WEBSITE
 #include <cmath>
 #include <cstdio>
@@ -110,6 +112,20 @@ void nameOutputPorts(std::string& text)
         text.replace(at, nameEnd + 1 - at, "lv2:name \"" + group->second + (left ? " L\"" : " R\""));
     }
 }
+
+// The framework's lists of optional features and extension data, each with the midnam one added.
+void declareNoteNames(std::string& text)
+{
+    const std::string interface = "http://ardour.org/lv2/midnam#interface";
+    const std::string update = "http://ardour.org/lv2/midnam#update";
+    if (text.find(interface) != std::string::npos)
+        return;
+    replaceAll(text, "\tlv2:optionalFeature\n\t\tlv2:hardRTCapable ;\n",
+               "\tlv2:optionalFeature\n\t\tlv2:hardRTCapable ,\n\t\t<" + update + "> ;\n");
+    replaceAll(text, "\tlv2:extensionData\n\t\tstate:interface ;\n",
+               "\tlv2:extensionData\n\t\tstate:interface ,\n\t\t<" + interface + "> ;\n");
+    text += "\n<" + interface + "> a lv2:ExtensionData .\n\n<" + update + "> a lv2:Feature .\n";
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -143,6 +159,7 @@ int main(int argc, char** argv)
 
     replaceAll(fixed, "\t\tfoaf:mbox <> ;\n", "");
     nameOutputPorts(fixed);
+    declareNoteNames(fixed);
     const std::string homepage = "\tdoap:homepage <" + website + "> ;\n";
     if (fixed.find("doap:homepage") == std::string::npos)
     {

@@ -95,9 +95,12 @@ LilvHost::Instance::Instance(LilvHost& h, const LilvPlugin* p)
 {
     schedule = { this, scheduleWork };
     scheduleFeature = { LV2_WORKER__schedule, &schedule };
+    noteNameUpdate = { this, noteNamesChanged };
+    noteNameUpdateFeature = { "http://ardour.org/lv2/midnam#update", &noteNameUpdate };
     for (const LV2_Feature* const* feature = host.features(); *feature != nullptr; ++feature)
         featureList.push_back(*feature);
     featureList.push_back(&scheduleFeature);
+    featureList.push_back(&noteNameUpdateFeature);
 
     std::string missing;
     LilvNodes* required = lilv_plugin_get_required_features(plugin);
@@ -170,6 +173,8 @@ LilvHost::Instance::Instance(LilvHost& h, const LilvPlugin* p)
     lilv_instance_connect_port(instance, static_cast<std::uint32_t>(atomOut), outBuffer.data());
     lilv_instance_activate(instance);
 }
+
+void LilvHost::Instance::noteNamesChanged(void* self) { ++static_cast<Instance*>(self)->noteNameUpdateCount; }
 
 LilvHost::Instance::~Instance()
 {

@@ -1,8 +1,9 @@
 #pragma once
 
 // A small offline LV2 host on lilv: it offers what the plug-in requires (URID map and unmap,
-// options with sample rate and block lengths, bounded block length) and a worker for plug-ins that
-// schedule work, sends MIDI and parameter changes as atom sequences and renders blocks of audio.
+// options with sample rate and block lengths, bounded block length), a worker for plug-ins that
+// schedule work and, as Ardour does, a way to say that note names changed (midnam#update); it sends
+// MIDI and parameter changes as atom sequences and renders blocks of audio.
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
 #include <lv2/options/options.h>
@@ -75,9 +76,12 @@ public:
         void restorePreset(const std::string& presetUri);
 
         LilvInstance* lilv() const { return instance; }
+        // How often the plug-in said its note names changed (from run()).
+        int noteNameUpdates() const { return noteNameUpdateCount; }
 
     private:
         void readAnnouncements();
+        static void noteNamesChanged(void* self);
         static LV2_Worker_Status scheduleWork(LV2_Worker_Schedule_Handle handle, std::uint32_t size, const void* data);
         static LV2_Worker_Status respond(LV2_Worker_Respond_Handle handle, std::uint32_t size, const void* data);
         static void setPortValue(const char* symbol, void* self, const void* value, std::uint32_t size,
@@ -95,7 +99,14 @@ public:
         int atomIn = -1, atomOut = -1;
         LV2_Worker_Schedule schedule;
         LV2_Feature scheduleFeature;
-        std::vector<const LV2_Feature*> featureList; // the host's and the worker's
+        struct NoteNameUpdate // the midnam#update feature's data
+        {
+            void* handle;
+            void (*update)(void* handle);
+        } noteNameUpdate;
+        LV2_Feature noteNameUpdateFeature;
+        int noteNameUpdateCount = 0;
+        std::vector<const LV2_Feature*> featureList; // the host's, the worker's and the note names'
         const LV2_Worker_Interface* worker = nullptr;
         std::vector<std::vector<unsigned char>> workResponses;
     };

@@ -504,3 +504,107 @@ TEST_F(LilvMultiOutputTest, EachPadSoundsOnItsOwnPairAndOnlyItsRoomOnTheMainOne)
             }
         }
 }
+
+// Note names through Ardour's midnam extension, in both editions: asked of an instance as Ardour asks,
+// and announced again from run() when the pad that chromatic notes play changes.
+namespace
+{
+struct MidnamInterface
+{
+    char* (*midnam)(LV2_Handle instance);
+    char* (*model)(LV2_Handle instance);
+    void (*free)(char* text);
+};
+constexpr const char* kMidnamInterface = "http://ardour.org/lv2/midnam#interface";
+constexpr const char* kMidnamUpdate = "http://ardour.org/lv2/midnam#update";
+
+// A text the plug-in made, copied and handed back to it.
+std::string taken(const MidnamInterface& names, char* text)
+{
+    std::string copy = text != nullptr ? text : "";
+    names.free(text);
+    return copy;
+}
+
+std::string noteEntry(int note, const std::string& name)
+{
+    return "<Note Number=\"" + std::to_string(note) + "\" Name=\"" + name + "\"/>";
+}
+
+class LilvNoteNamesTest : public testing::TestWithParam<std::pair<const char*, const char*>>
+{
+protected:
+    const std::string uri = GetParam().second;
+    LilvHost host { GetParam().first };
+    const LilvPlugin* plugin = host.find(uri);
+
+    const MidnamInterface& namesOf(const LilvHost::Instance& instance)
+    {
+        const void* data = lilv_instance_get_extension_data(instance.lilv(), kMidnamInterface);
+        if (data == nullptr)
+            throw std::runtime_error(uri + " has no midnam interface");
+        return *static_cast<const MidnamInterface*>(data);
+    }
+};
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Editions, LilvNoteNamesTest,
+                         testing::Values(std::pair { TUMBALO_LV2_DIR, TUMBALO_LV2_URI },
+                                         std::pair { TUMBALO_LV2_MULTI_DIR, TUMBALO_LV2_MULTI_URI }));
+
+TEST_P(LilvNoteNamesTest, TheBundleDeclaresTheExtensionAndTheUpdateFeature)
+{
+    ASSERT_NE(plugin, nullptr) << uri;
+    LilvNode* interface = lilv_new_uri(host.world(), kMidnamInterface);
+    EXPECT_TRUE(lilv_plugin_has_extension_data(plugin, interface));
+    lilv_node_free(interface);
+
+    LilvNode* update = lilv_new_uri(host.world(), kMidnamUpdate);
+    LilvNodes* optional = lilv_plugin_get_optional_features(plugin);
+    EXPECT_TRUE(lilv_nodes_contains(optional, update));
+    LilvNodes* required = lilv_plugin_get_required_features(plugin);
+    EXPECT_FALSE(lilv_nodes_contains(required, update));
+    lilv_nodes_free(required);
+    lilv_nodes_free(optional);
+    lilv_node_free(update);
+}
+
+TEST_P(LilvNoteNamesTest, EachInstanceNamesItsPadsUnderAModelOfItsOwn)
+{
+    ASSERT_NE(plugin, nullptr) << uri;
+    LilvHost::Instance first(host, plugin), second(host, plugin);
+    const auto& names = namesOf(first);
+    const auto firstModel = taken(names, names.model(lilv_instance_get_handle(first.lilv())));
+    const auto secondModel = taken(names, names.model(lilv_instance_get_handle(second.lilv())));
+    EXPECT_FALSE(firstModel.empty());
+    EXPECT_NE(firstModel, secondModel);
+
+    const auto document = taken(names, names.midnam(lilv_instance_get_handle(first.lilv())));
+    EXPECT_NE(document.find("<Model>" + firstModel + "</Model>"), std::string::npos) << document;
+    for (const auto& pad : drum::kPads)
+        EXPECT_NE(document.find(noteEntry(pad.note, pad.name)), std::string::npos) << pad.name;
+    // A fresh instance has the first pad selected; C4 is its own pitch.
+    EXPECT_NE(document.find(noteEntry(72, drum::kPads[0].name)), std::string::npos);
+    EXPECT_NE(document.find(noteEntry(75, std::string(drum::kPads[0].name) + " +3 HT")), std::string::npos);
+    for (int silent : { 34, 54, 58, 97 })
+        EXPECT_EQ(document.find("Number=\"" + std::to_string(silent) + "\""), std::string::npos) << silent;
+}
+
+TEST_P(LilvNoteNamesTest, SelectingAnotherPadRenamesTheChromaticNotesAndTellsTheHostOnce)
+{
+    ASSERT_NE(plugin, nullptr) << uri;
+    LilvHost::Instance instance(host, plugin);
+    const auto& names = namesOf(instance);
+    instance.run({}, LilvHost::kMaxBlock);
+    EXPECT_EQ(instance.noteNameUpdates(), 0) << "nothing changed";
+
+    instance.run({ parameter(ids::selectedPad, static_cast<float>(drum::snare), uri) }, LilvHost::kMaxBlock);
+    EXPECT_EQ(instance.noteNameUpdates(), 1);
+    const auto document = taken(names, names.midnam(lilv_instance_get_handle(instance.lilv())));
+    EXPECT_NE(document.find(noteEntry(75, "Snare +3 HT")), std::string::npos) << document;
+    EXPECT_NE(document.find(noteEntry(36, "Bassdrum")), std::string::npos);
+
+    instance.run({ parameter(ids::selectedPad, static_cast<float>(drum::snare), uri) }, LilvHost::kMaxBlock);
+    instance.run({}, LilvHost::kMaxBlock);
+    EXPECT_EQ(instance.noteNameUpdates(), 1) << "the same pad again is no change";
+}
