@@ -2,6 +2,9 @@
 // into the app alone (the plug-in formats have no window of their own).
 #include "plugin/FrameworkTexts.h"
 
+#include <juce_audio_plugin_client/juce_audio_plugin_client.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 namespace
