@@ -10,6 +10,7 @@
 #include "plugin/ParameterIds.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/TumbaloProcessor.h"
+#include "plugin/ValueText.h"
 #include "render/SongRender.h"
 
 namespace
@@ -577,38 +578,48 @@ bool TumbaloEditor::loadPadFile(int pad, const juce::File& file)
 
 void TumbaloEditor::exportPad(int pad)
 {
-    const auto folder = juce::File::getSpecialLocation(juce::File::userMusicDirectory);
-    chooseFileToWrite(text("Pad als WAV-Datei exportieren"), folder.getChildFile(kitexport::padFileName(pad)), "wav",
-                      [this, pad](const juce::File& file) { startPadExport(pad, file); });
+    askExportChoice(text("Pad exportieren"), [this, pad](const kitexport::Options& options) {
+        const auto folder = juce::File::getSpecialLocation(juce::File::userMusicDirectory);
+        chooseFileToWrite(text("Pad als WAV-Datei exportieren"), folder.getChildFile(kitexport::padFileName(pad)),
+                          "wav", [this, pad, options](const juce::File& file) { startPadExport(pad, file, options); });
+    });
 }
 
 void TumbaloEditor::exportKit()
 {
-    fileChooser = std::make_unique<juce::FileChooser>(text("Ordner für das Kit wählen"),
-                                                      juce::File::getSpecialLocation(juce::File::userMusicDirectory));
-    const auto mode = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
-    fileChooser->launchAsync(mode, [this](const juce::FileChooser& chooser) {
-        if (chooser.getResult() == juce::File())
-            return;
-        // The kit gets a folder of its own inside the one chosen.
-        const auto folder = chooser.getResult().getChildFile(SoundLibrary::fileNameFor(processorRef.getKitName()));
-        if (!folder.exists())
-            startKitExport(folder);
-        else
-            dialogs.ask(text("Kit-Ordner ersetzen?"),
-                        text("„") + folder.getFullPathName()
-                            + text("“ gibt es schon. Die Dateien des Kits darin ersetzen?"),
-                        "Ersetzen", [this, folder] { startKitExport(folder); });
+    askExportChoice(text("Kit exportieren"), [this](const kitexport::Options& options) {
+        fileChooser = std::make_unique<juce::FileChooser>(
+            text("Ordner für das Kit wählen"), juce::File::getSpecialLocation(juce::File::userMusicDirectory));
+        const auto mode = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
+        fileChooser->launchAsync(mode, [this, options](const juce::FileChooser& chooser) {
+            if (chooser.getResult() == juce::File())
+                return;
+            // The kit gets a folder of its own inside the one chosen.
+            const auto folder = chooser.getResult().getChildFile(SoundLibrary::fileNameFor(processorRef.getKitName()));
+            if (!folder.exists())
+                startKitExport(folder, options);
+            else
+                dialogs.ask(text("Kit-Ordner ersetzen?"),
+                            text("„") + folder.getFullPathName()
+                                + text("“ gibt es schon. Die Dateien des Kits darin ersetzen?"),
+                            "Ersetzen", [this, folder, options] { startKitExport(folder, options); });
+        });
     });
+}
+
+void TumbaloEditor::askExportChoice(const juce::String& title, std::function<void(const kitexport::Options&)> then)
+{
+    exportDialog.ask(title, exportSettings.load(processorRef.getSampleRate()),
+                     [this, then](const ExportChoice& choice) {
+                         // Remembered before the file is chosen: a chooser cancelled still keeps it.
+                         exportSettings.save(choice);
+                         then(choice.options());
+                     });
 }
 
 kitexport::Options TumbaloEditor::exportOptions() const
 {
-    // At the host's rate, as the pads sound in the session; float keeps every sample as rendered.
-    const double rate = std::round(processorRef.getSampleRate());
-    kitexport::Options options;
-    options.sampleRate = rate >= songrender::kMinRate && rate <= songrender::kMaxRate ? rate : 48000.0;
-    return options;
+    return exportSettings.load(processorRef.getSampleRate()).options();
 }
 
 void TumbaloEditor::tellExportBusy()
@@ -616,17 +627,21 @@ void TumbaloEditor::tellExportBusy()
     tell(text("Export läuft noch"), text("Bitte warten, bis der laufende Export fertig ist, und dann noch einmal."));
 }
 
-bool TumbaloEditor::startPadExport(int pad, const juce::File& file)
+bool TumbaloEditor::startPadExport(int pad, const juce::File& file, const kitexport::Options& options)
 {
     const auto params = processorRef.getPadParameters().record(pad);
     const auto roomSize = kitexport::kitOf(processorRef).roomSize;
-    const auto options = exportOptions();
     const bool started = exporter.start(
         [file, params, roomSize, options](const std::function<bool()>&) {
             return kitexport::exportPad(file, params, roomSize, options);
         },
         [this, file](const kitexport::Result& result) {
-            if (result.written)
+            if (result.written && result.loweredDecibels > 0.0f)
+                tell(text("Pad exportiert"),
+                     text("„") + file.getFullPathName() + text("“ ist geschrieben, ")
+                         + valuetext::decimal(result.loweredDecibels, 1).replaceCharacter('.', ',')
+                         + text(" dB leiser als im Plug-in, damit nichts übersteuert."));
+            else if (result.written)
                 tell(text("Pad exportiert"), text("„") + file.getFullPathName() + text("“ ist geschrieben."));
             else
                 tell(text("Pad nicht exportiert"), result.problem);
@@ -636,10 +651,9 @@ bool TumbaloEditor::startPadExport(int pad, const juce::File& file)
     return started;
 }
 
-bool TumbaloEditor::startKitExport(const juce::File& folder)
+bool TumbaloEditor::startKitExport(const juce::File& folder, const kitexport::Options& options)
 {
     const auto kit = kitexport::kitOf(processorRef);
-    const auto options = exportOptions();
     const bool started = exporter.start(
         [folder, kit, options](const std::function<bool()>& stopRequested) {
             return kitexport::exportKit(folder, kit, options, stopRequested);

@@ -8,6 +8,7 @@
 #include "gui/Dialogs.h"
 #include "gui/DrumKeyboard.h"
 #include "gui/EditorCanvas.h"
+#include "gui/ExportDialog.h"
 #include "gui/KitBrowser.h"
 #include "gui/OrvaniLookAndFeel.h"
 #include "gui/PadButton.h"
@@ -90,10 +91,13 @@ private:
     // The files behind "Pad speichern…" and "Pad laden…"; false where a message was shown instead.
     bool savePadFile(int pad, const juce::File& file);
     bool loadPadFile(int pad, const juce::File& file);
+    // Asks how to export, remembers the answer and passes it on.
+    void askExportChoice(const juce::String& title, std::function<void(const kitexport::Options&)> then);
     // Start the exports behind "Pad exportieren…" and "Kit exportieren…"; the result is told
     // once written. False, with a message, while another export runs.
-    bool startPadExport(int pad, const juce::File& file);
-    bool startKitExport(const juce::File& folder);
+    bool startPadExport(int pad, const juce::File& file, const kitexport::Options& options);
+    bool startKitExport(const juce::File& folder, const kitexport::Options& options);
+    // What the dialog offers first: the last choice, else 24 bit, dry, at the host's rate.
     kitexport::Options exportOptions() const;
     void tellExportBusy();
 
@@ -118,6 +122,8 @@ private:
     DrumKeyboard keyboard;
     std::unique_ptr<juce::FileChooser> fileChooser;
     Dialogs dialogs { *this };
+    ExportDialog exportDialog { *this };
+    ExportSettings exportSettings;
     // Where refusals, failures and finished exports are told; empty: a message box.
     std::function<void(const juce::String& title, const juce::String& message)> reporter;
     int currentPad = -1;

@@ -38,8 +38,20 @@ public:
     void pastePad(int pad) { editor.pastePad(pad); }
     bool savePadFile(int pad, const juce::File& file) { return editor.savePadFile(pad, file); }
     bool loadPadFile(int pad, const juce::File& file) { return editor.loadPadFile(pad, file); }
-    bool startPadExport(int pad, const juce::File& file) { return editor.startPadExport(pad, file); }
-    bool startKitExport(const juce::File& folder) { return editor.startKitExport(folder); }
+    // With what the export dialog offers first, or with a choice made in it.
+    bool startPadExport(int pad, const juce::File& file) { return startPadExport(pad, file, editor.exportOptions()); }
+    bool startPadExport(int pad, const juce::File& file, const kitexport::Options& options)
+    {
+        return editor.startPadExport(pad, file, options);
+    }
+    bool startKitExport(const juce::File& folder) { return startKitExport(folder, editor.exportOptions()); }
+    bool startKitExport(const juce::File& folder, const kitexport::Options& options)
+    {
+        return editor.startKitExport(folder, options);
+    }
+    kitexport::Options exportOptions() const { return editor.exportOptions(); }
+    // Where the editor remembers the export choice, instead of the user's settings.
+    void rememberExportChoicesIn(const juce::File& file) { editor.exportSettings = ExportSettings(file); }
     bool isExporting() const { return editor.exporter.isBusy(); }
     // Collects what the editor would tell the user.
     void collectMessages(juce::StringArray& messages)
