@@ -12,6 +12,17 @@ long long samplePosition(double seconds, double sampleRate) { return std::llroun
 long long render(TumbaloProcessor& processor, const midisong::Song& song, const Settings& settings, const Sink& sink,
                  const Progress& progress)
 {
+    return renderOutputs(
+        processor, song, settings,
+        [&sink](const juce::AudioBuffer<float>& outputs, int samples) {
+            return sink(outputs.getReadPointer(0), outputs.getReadPointer(1), samples);
+        },
+        progress);
+}
+
+long long renderOutputs(TumbaloProcessor& processor, const midisong::Song& song, const Settings& settings,
+                        const OutputsSink& sink, const Progress& progress)
+{
     const double rate = settings.sampleRate;
     const int block = settings.blockSize;
     processor.setNonRealtime(true);
@@ -22,7 +33,8 @@ long long render(TumbaloProcessor& processor, const midisong::Song& song, const 
     const long long fixedEnd = settings.tailSeconds ? songEnd + samplePosition(*settings.tailSeconds, rate) : -1;
     const long long latestEnd = songEnd + samplePosition(kMaxRingSeconds, rate);
 
-    juce::AudioBuffer<float> buffer(2, block);
+    const int channels = std::max(2, processor.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer(channels, block);
     juce::MidiBuffer midi;
     std::size_t next = 0;
     long long start = 0, quietRun = 0;
@@ -39,8 +51,6 @@ long long render(TumbaloProcessor& processor, const midisong::Song& song, const 
         processor.processBlock(buffer, midi);
 
         // Sample by sample, so that where the render ends does not depend on the block size.
-        const float* left = buffer.getReadPointer(0);
-        const float* right = buffer.getReadPointer(1);
         int kept = 0;
         bool finished = false;
         for (; kept < block; ++kept)
@@ -51,10 +61,12 @@ long long render(TumbaloProcessor& processor, const midisong::Song& song, const 
                 finished = true;
                 break;
             }
-            const bool quiet = std::fabs(left[kept]) < kQuietLevel && std::fabs(right[kept]) < kQuietLevel;
+            bool quiet = true;
+            for (int c = 0; c < channels && quiet; ++c)
+                quiet = std::fabs(buffer.getSample(c, kept)) < kQuietLevel;
             quietRun = quiet ? quietRun + 1 : 0;
         }
-        if (kept > 0 && !sink(left, right, kept))
+        if (kept > 0 && !sink(buffer, kept))
             return -1;
         start += kept;
         if (progress)

@@ -32,6 +32,9 @@ struct Settings
 
 // Takes each piece of output in order; false stops the render (the output could not be kept).
 using Sink = std::function<bool(const float* left, const float* right, int samples)>;
+// As Sink, with every output channel of the processor: the main pair, then each pad's own pair
+// in the multi-output edition. The first `samples` of each channel are the piece.
+using OutputsSink = std::function<bool(const juce::AudioBuffer<float>& outputs, int samples)>;
 // Told how far the render has come, in samples of audio.
 using Progress = std::function<void(long long rendered, long long songEnd)>;
 
@@ -42,4 +45,7 @@ long long samplePosition(double seconds, double sampleRate);
 // not depend on the block size. Returns the samples given to the sink, or -1 if it stopped.
 long long render(TumbaloProcessor& processor, const midisong::Song& song, const Settings& settings, const Sink& sink,
                  const Progress& progress = {});
+// As render, through every output; the render ends once all of them are quiet.
+long long renderOutputs(TumbaloProcessor& processor, const midisong::Song& song, const Settings& settings,
+                        const OutputsSink& sink, const Progress& progress = {});
 } // namespace songrender

@@ -59,14 +59,13 @@ juce::AudioBuffer<float> readWav(const juce::File& file)
     return audio;
 }
 
-// What the plug-in outputs for the file, as the command-line renderer makes it.
-juce::AudioBuffer<float> ownRender(const std::vector<std::uint8_t>& file)
+// What the plug-in outputs on its main pair for the file, as the command-line renderer makes it.
+juce::AudioBuffer<float> ownRender(const std::vector<std::uint8_t>& file, TumbaloProcessor& processor)
 {
     const auto reading = midisong::read(file.data(), file.size());
     juce::AudioBuffer<float> audio(2, 0);
     if (!reading.song)
         return audio;
-    TumbaloProcessor processor;
     songrender::render(processor, *reading.song, { kRate, 512, 1.0 }, [&](const float* l, const float* r, int n) {
         const int at = audio.getNumSamples();
         audio.setSize(2, at + n, true);
@@ -75,6 +74,54 @@ juce::AudioBuffer<float> ownRender(const std::vector<std::uint8_t>& file)
         return true;
     });
     return audio;
+}
+
+juce::AudioBuffer<float> ownRender(const std::vector<std::uint8_t>& file)
+{
+    TumbaloProcessor stereo;
+    return ownRender(file, stereo);
+}
+
+// Runs the round trip script in a folder of its own; `state` (a saved plug-in state), where
+// given, is what the session's plug-in restores. Returns the export, or nothing with a failure.
+juce::AudioBuffer<float> exportThroughArdour(const char* bundle, const char* plugin,
+                                             const std::vector<std::uint8_t>& notes, const juce::MemoryBlock* state)
+{
+    const juce::TemporaryFile folder;
+    const auto out = folder.getFile();
+    if (!out.createDirectory())
+        return {};
+    const auto midi = out.getChildFile("drums.mid");
+    const auto stateFile = out.getChildFile("state.txt");
+    if (!midi.replaceWithData(notes.data(), notes.size())
+        || (state != nullptr && !stateFile.replaceWithText(state->toBase64Encoding())))
+        return {};
+
+    juce::StringArray command { "env", "TUMBALO_STATE_FILE=" + (state != nullptr ? stateFile.getFullPathName() : "") };
+    command.addArray({ TUMBALO_ARDOUR_ROUNDTRIP, "lv2", bundle, plugin, midi.getFullPathName(), juce::String(kBeats),
+                       juce::String(kSessionSamples), out.getFullPathName() });
+    juce::ChildProcess ardour;
+    if (!ardour.start(command))
+        return {};
+    const auto log = ardour.readAllProcessOutput();
+    EXPECT_EQ(ardour.getExitCode(), 0u) << log;
+    auto exported = readWav(out.getChildFile("export.wav"));
+    out.deleteRecursively();
+    return exported;
+}
+
+// Samples of `a` unequal to `b` over the session, and the first of them.
+std::pair<int, int> differences(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    int count = 0, first = -1;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < kSessionSamples; ++i)
+            if (a.getSample(channel, i) != b.getSample(channel, i))
+            {
+                ++count;
+                first = first < 0 ? i : std::min(first, i);
+            }
+    return { count, first };
 }
 } // namespace
 
@@ -130,4 +177,34 @@ TEST(Ardour, PlaysARegionThroughEachFormatAsThePluginRendersIt)
         EXPECT_EQ(differences, 0) << c.format << ": first at sample " << first;
         out.deleteRecursively();
     }
+}
+
+// On a track, which hears the plug-in's first pair only: a new instance of the multi-output edition
+// plays every pad there, as the stereo edition does; restored with every pad on its own output, the
+// track hears only the room.
+TEST(Ardour, TheMultiOutputEditionSoundsOnATrackAsTheStereoEditionUntilItsPadsGoToTheirOwnOutputs)
+{
+    const auto notes = drumNotes();
+    const auto stereo = ownRender(notes);
+    ASSERT_GE(stereo.getNumSamples(), kSessionSamples);
+
+    const auto asNew = exportThroughArdour(TUMBALO_LV2_MULTI_BUNDLE, TUMBALO_LV2_MULTI_URI, notes, nullptr);
+    ASSERT_EQ(asNew.getNumSamples(), kSessionSamples);
+    const auto [newDifferences, newFirst] = differences(asNew, stereo);
+    EXPECT_EQ(newDifferences, 0) << "first at sample " << newFirst;
+
+    TumbaloProcessor ownOutputs(Edition::multiOutput);
+    ownOutputs.getOutputAssignment().setAll(true);
+    juce::MemoryBlock state;
+    ownOutputs.getStateInformation(state);
+    const auto room = ownRender(notes, ownOutputs);
+    ASSERT_GE(room.getNumSamples(), kSessionSamples);
+    const float roomPeak = room.getMagnitude(0, kSessionSamples);
+    EXPECT_GT(roomPeak, 0.0f);
+    EXPECT_LT(roomPeak, 0.5f * stereo.getMagnitude(0, kSessionSamples)) << "the main pair holds the room only";
+
+    const auto assigned = exportThroughArdour(TUMBALO_LV2_MULTI_BUNDLE, TUMBALO_LV2_MULTI_URI, notes, &state);
+    ASSERT_EQ(assigned.getNumSamples(), kSessionSamples);
+    const auto [ownDifferences, ownFirst] = differences(assigned, room);
+    EXPECT_EQ(ownDifferences, 0) << "first at sample " << ownFirst;
 }

@@ -137,8 +137,9 @@ TEST_F(CommandLine, HelpExplainsEveryOptionWithAnExample)
 {
     const auto run = runTool({ "--help" });
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* option : { "-o ", "--kit N", "--kit DATEI", "--state", "--rate", "--block", "--format", "--tail",
-                                "--export-kit", "--with-room", "--quiet", "Beispiele:", "tumbalo-render --kit 1 -o" })
+    for (const char* option :
+         { "-o ", "--kit N", "--kit DATEI", "--state", "--rate", "--block", "--format", "--tail", "--export-kit",
+           "--stems", "--with-room", "--quiet", "Beispiele:", "tumbalo-render --kit 1 -o" })
         EXPECT_TRUE(run.output.contains(option)) << option;
 }
 
@@ -176,6 +177,7 @@ TEST_F(CommandLine, BadInputIsToldInOneLineAndLeavesNoFile)
         { { s }, 2, "mit -o" },
         { { "-o", o }, 2, "MIDI-Datei" },
         { { "-o", o, s, "--tail" }, 2, "--tail braucht einen Wert" },
+        { { "--stems", folder.getChildFile("stems").getFullPathName(), "-o", o, s }, 2, "ohne -o" },
     };
     for (const auto& c : cases)
     {
@@ -190,6 +192,25 @@ TEST_F(CommandLine, BadInputIsToldInOneLineAndLeavesNoFile)
             << "nothing left beside the inputs: " << what;
         EXPECT_EQ(folder.findChildFiles(juce::File::findFiles, false, ".*").size(), 0) << what;
     }
+}
+
+// The song strikes the bassdrum and the snare: their files and the main output's, and a line
+// naming the pads left without one.
+TEST_F(CommandLine, StemsAreTheMainOutputAndEachPadThatSounds)
+{
+    const auto stems = folder.getChildFile("stems");
+    const auto run = runTool({ "--tail", "0.25", "--stems", stems.getFullPathName(), song.getFullPathName() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    juce::StringArray written;
+    for (const auto& file : stems.findChildFiles(juce::File::findFiles, false))
+        written.add(file.getFileName());
+    written.sort(false);
+    EXPECT_EQ(written.joinIntoString("|"), "00 Haupt.wav|01 Bassdrum.wav|03 Snare.wav");
+    EXPECT_TRUE(
+        run.output.contains(juce::String::fromUTF8("Keine Datei für Pads, die nie erklingen: Rimshot, Klatschen")))
+        << run.output;
+    EXPECT_FALSE(run.output.contains("Bassdrum")) << run.output;
 }
 
 TEST_F(CommandLine, ExportsAKitFromAStateAndTheFactoryKitOverIt)

@@ -7,6 +7,7 @@
 #include "plugin/TumbaloProcessor.h"
 #include "render/KitExport.h"
 #include "render/SongRender.h"
+#include "render/StemRender.h"
 
 #include <chrono>
 #include <cstdio>
@@ -136,6 +137,41 @@ int renderSong(TumbaloProcessor& processor, const RenderOptions& options)
     return success;
 }
 
+// The stems: the multi-output edition with every pad on its own output, each output a file.
+int renderStems(TumbaloProcessor& processor, const RenderOptions& options)
+{
+    juce::String problem;
+    const auto data = readWhole(options.midiFile, problem);
+    if (!data)
+        return fail(problem);
+    const auto reading = midisong::read(data->getData(), data->getSize());
+    if (!reading.song)
+        return fail(quoted(options.midiFile) + ": " + reading.refusal);
+
+    ProgressLine progress(!options.quiet);
+    const auto result = stemrender::render(
+        processor, *reading.song, { options.sampleRate, options.blockSize, options.tailSeconds }, options.stemsFolder,
+        options.formatToWrite(),
+        [&progress](long long rendered, long long songEnd) { progress.update(rendered, songEnd); });
+    if (result.samples < 0)
+        return fail(result.problem);
+
+    juce::StringArray silent;
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+        if ((result.padsWithFiles & (1u << pad)) == 0)
+            silent.add(text(drum::kPads[pad].name));
+    if (!options.quiet)
+    {
+        std::printf("%s: %d Dateien, %.2f s, %.0f Hz, %s\n", options.stemsFolder.getFullPathName().toRawUTF8(),
+                    1 + drum::kNumPads - silent.size(), static_cast<double>(result.samples) / options.sampleRate,
+                    options.sampleRate, wavoutput::nameOf(options.formatToWrite()));
+        if (!silent.isEmpty())
+            std::printf("%s\n",
+                        (text("Keine Datei für Pads, die nie erklingen: ") + silent.joinIntoString(", ")).toRawUTF8());
+    }
+    return success;
+}
+
 int exportKit(TumbaloProcessor& processor, const RenderOptions& options)
 {
     const auto kit = kitexport::kitOf(processor);
@@ -171,8 +207,10 @@ int main(int argc, char** argv)
     }
 
     const juce::ScopedJuceInitialiser_GUI juce; // the parameter state expects a message thread
-    TumbaloProcessor processor;
+    TumbaloProcessor processor(options.renderingStems() ? Edition::multiOutput : Edition::stereo);
     if (const auto problem = setUp(processor, options); problem.isNotEmpty())
         return fail(problem);
+    if (options.renderingStems())
+        return renderStems(processor, options);
     return options.exporting() ? exportKit(processor, options) : renderSong(processor, options);
 }

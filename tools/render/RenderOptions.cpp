@@ -28,8 +28,8 @@ ParsedOptions parseOptions(const juce::StringArray& arguments)
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
-        const auto needsValue = juce::StringArray { "-o",      "--kit",    "--state", "--rate",
-                                                    "--block", "--format", "--tail",  "--export-kit" }
+        const auto needsValue = juce::StringArray { "-o",       "--kit",  "--state",      "--rate", "--block",
+                                                    "--format", "--tail", "--export-kit", "--stems" }
                                     .contains(argument);
         if (needsValue && i + 1 >= arguments.size())
             return { {}, argument + text(" braucht einen Wert.") };
@@ -45,6 +45,8 @@ ParsedOptions parseOptions(const juce::StringArray& arguments)
             options.output = fileAt(value);
         else if (argument == "--export-kit")
             options.exportFolder = fileAt(value);
+        else if (argument == "--stems")
+            options.stemsFolder = fileAt(value);
         else if (argument == "--state")
             options.stateFile = fileAt(value);
         else if (argument == "--kit")
@@ -112,7 +114,9 @@ ParsedOptions parseOptions(const juce::StringArray& arguments)
         return { {},
                  inputs.isEmpty() ? text("Welche MIDI-Datei? Bitte eine angeben.")
                                   : text("Bitte nur eine MIDI-Datei angeben.") };
-    if (options.output == juce::File())
+    if (options.renderingStems() && options.output != juce::File())
+        return { {}, text("--stems schreibt einen Ordner; ohne -o aufrufen.") };
+    if (options.output == juce::File() && !options.renderingStems())
         return { {}, text("Wohin? Bitte die WAV-Datei mit -o angeben.") };
     options.midiFile = fileAt(inputs[0]);
     return { options, {} };
@@ -129,6 +133,7 @@ oder schreibt jedes Pad eines Kits als WAV-Datei, mit einer SFZ-Datei für Sampl
 
 Aufruf:
   tumbalo-render [Optionen] -o AUSGABE.wav SONG.mid
+  tumbalo-render [Optionen] --stems ORDNER SONG.mid
   tumbalo-render --export-kit ORDNER [--kit N|DATEI] [--rate HZ] [--format F] [--with-room]
 
 Optionen:
@@ -150,6 +155,9 @@ Optionen:
                      Schläge zufällig, 4 im Wechsel („03 Snare rr1.wav“ …); dazu „<Kit>.sfz“
                      mit den Noten nach General MIDI, den Sperrgruppen und der Anschlagdynamik;
                      kein Sample lauter als -0,3 dBFS, die SFZ gleicht das aus
+  --stems ORDNER     statt -o: jeder Ausgang der Mehrkanal-Ausgabe als eigene WAV-Datei,
+                     „00 Haupt.wav“ mit dem Raum und je Pad eine („01 Bassdrum.wav“ …);
+                     ein Pad, das nie erklingt, bekommt keine
   --with-room        beim Export den Raumanteil der Pads mitschreiben (sonst trocken)
   -q, --quiet        nur Fehler und Warnungen ausgeben
   -h, --help         diese Hilfe

@@ -14,6 +14,7 @@ struct RenderOptions
     juce::File midiFile;     // render: the song
     juce::File output;       // render: the WAV file
     juce::File exportFolder; // export: the kit folder (set instead of midiFile and output)
+    juce::File stemsFolder;  // stems: a file per output of the multi-output edition (instead of output)
     std::optional<int> factoryKit;
     juce::File kitFile;
     juce::File stateFile;
@@ -25,6 +26,7 @@ struct RenderOptions
     bool quiet = false;
 
     bool exporting() const { return exportFolder != juce::File(); }
+    bool renderingStems() const { return stemsFolder != juce::File(); }
     // A song keeps every sample as rendered (float); a kit export is for samplers (24-bit).
     wavoutput::Format formatToWrite() const
     {
