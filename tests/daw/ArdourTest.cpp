@@ -208,3 +208,57 @@ TEST(Ardour, TheMultiOutputEditionSoundsOnATrackAsTheStereoEditionUntilItsPadsGo
     const auto [ownDifferences, ownFirst] = differences(assigned, room);
     EXPECT_EQ(ownDifferences, 0) << "first at sample " << ownFirst;
 }
+
+// The names Ardour gives the notes of a new instance of each LV2 edition, as its own lookup answers
+// for channel 10 (asked by a probe: see ArdourNoteNameProbe.cpp): drum notes by their pad, chromatic
+// notes by the selected pad (the first) and their distance from C4.
+TEST(Ardour, NamesTheNotesOfEachLv2EditionByWhatTheyPlay)
+{
+    const auto notes = drumNotes();
+    const juce::String first = juce::String::fromUTF8(drum::kPads[0].name);
+    const juce::String expected[] = { "note 35 Bassdrum",
+                                      "note 36 Bassdrum",
+                                      "note 37 Rimshot",
+                                      "note 42 HiHat zu",
+                                      "note 56 Kuhglocke",
+                                      "note 59 Becken",
+                                      "note 72 " + first,
+                                      "note 75 " + first + " +3 HT",
+                                      "note 60 " + first + juce::String(juce::CharPointer_UTF8(" \xe2\x88\x92"))
+                                          + "12 HT" };
+    const std::pair<const char*, const char*> editions[] = { { TUMBALO_LV2_BUNDLE, TUMBALO_LV2_URI },
+                                                             { TUMBALO_LV2_MULTI_BUNDLE, TUMBALO_LV2_MULTI_URI } };
+    for (const auto& [bundle, plugin] : editions)
+    {
+        const juce::TemporaryFile folder;
+        const auto out = folder.getFile();
+        ASSERT_TRUE(out.createDirectory());
+        const auto midi = out.getChildFile("drums.mid");
+        ASSERT_TRUE(midi.replaceWithData(notes.data(), notes.size()));
+        juce::ChildProcess ardour;
+        ASSERT_TRUE(ardour.start(juce::StringArray { "env", "TUMBALO_NOTE_NAME_PROBE=" TUMBALO_ARDOUR_NOTE_NAME_PROBE,
+                                                     TUMBALO_ARDOUR_ROUNDTRIP, "lv2", bundle, plugin,
+                                                     midi.getFullPathName(), juce::String(kBeats),
+                                                     juce::String(kSessionSamples), out.getFullPathName() }));
+        const auto log = ardour.readAllProcessOutput();
+        ASSERT_EQ(ardour.getExitCode(), 0u) << plugin << ":\n" << log;
+
+        juce::StringArray names;
+        names.addLines(out.getChildFile("note-names.txt").loadFileAsString());
+        names.removeEmptyStrings();
+        int models = 0;
+        for (const auto& line : names)
+            if (line.startsWith("model "))
+            {
+                ++models;
+                EXPECT_TRUE(line.endsWith(" accepted")) << plugin << ": " << line;
+            }
+        EXPECT_GE(models, 1) << plugin << ": Ardour filed no note names";
+        for (const auto& line : expected)
+            EXPECT_TRUE(names.contains(line)) << plugin << ": no \"" << line << "\" in " << names.joinIntoString("; ");
+        for (const int silent : { 34, 54, 58, 97 })
+            EXPECT_FALSE(names.joinIntoString("\n").contains("note " + juce::String(silent) + " "))
+                << plugin << ": note " << silent << " plays nothing";
+        out.deleteRecursively();
+    }
+}
