@@ -430,10 +430,43 @@ TEST(LilvHostFeatures, AMissingRequiredFeatureIsNamed)
     std::filesystem::remove_all(dir);
 }
 
-// The multi-output edition's bundle: the same parameters, and each pad on its own named pair.
+// The multi-output edition's bundle: the same parameters, and twelve named pairs that each pad
+// plays on once a state puts it there.
 class LilvMultiOutputTest : public testing::Test
 {
 protected:
+    // Restores a state as the multi-output edition saved it before pads could play on the main
+    // output, when each had its own pair: the same block the stereo edition saves, so taken from
+    // a stereo instance, under this plug-in's URI.
+    void restoreStateWithOwnPairs(LilvHost::Instance& instance)
+    {
+        LilvHost stereoHost { TUMBALO_LV2_DIR };
+        const LilvPlugin* stereo = stereoHost.find(kUri);
+        ASSERT_NE(stereo, nullptr);
+        LilvHost::Instance source(stereoHost, stereo);
+        LilvState* saved = lilv_state_new_from_instance(stereo, source.lilv(), stereoHost.uridMap(), nullptr, nullptr,
+                                                        nullptr, nullptr, nullptr, nullptr, LV2_STATE_IS_POD,
+                                                        stereoHost.features());
+        ASSERT_NE(saved, nullptr);
+        char* text = lilv_state_to_string(stereoHost.world(), stereoHost.uridMap(), stereoHost.uridUnmap(), saved,
+                                          "urn:tumbalo:older-multi-state", nullptr);
+        lilv_state_free(saved);
+        ASSERT_NE(text, nullptr);
+        std::string turtle = text;
+        lilv_free(text);
+        for (const std::string tail : { ">", ":StateString>" })
+        {
+            const auto at = turtle.find("<" + kUri + tail);
+            ASSERT_NE(at, std::string::npos) << tail << " in " << turtle;
+            turtle.replace(at, kUri.size() + 1, "<" + uri);
+        }
+
+        LilvState* state = lilv_state_new_from_string(host.world(), host.uridMap(), turtle.c_str());
+        ASSERT_NE(state, nullptr);
+        lilv_state_restore(state, instance.lilv(), nullptr, nullptr, 0, host.features());
+        lilv_state_free(state);
+    }
+
     const std::string uri = TUMBALO_LV2_MULTI_URI;
     LilvHost host { TUMBALO_LV2_MULTI_DIR };
     const LilvPlugin* plugin = host.find(uri);
@@ -466,6 +499,21 @@ TEST_F(LilvMultiOutputTest, TwelveNamedStereoPairsBesideTheMainOne)
     EXPECT_EQ(names, expected);
 }
 
+// A host that routes only the first pair to the track hears every pad from a new instance.
+TEST_F(LilvMultiOutputTest, ANewInstancePlaysEveryPadOnTheMainPair)
+{
+    ASSERT_NE(plugin, nullptr);
+    LilvHost::Instance instance(host, plugin);
+    std::vector<LilvHost::Instance::Event> notes;
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+        notes.push_back(noteOn(10 * pad, kPadNotes[pad]));
+    const auto out = instance.runAll(notes, LilvHost::kMaxBlock);
+    ASSERT_EQ(out.size(), 26u);
+    EXPECT_GT(peak(out[0]) + peak(out[1]), 0.1f);
+    for (std::size_t port = 2; port < out.size(); ++port)
+        EXPECT_EQ(peak(out[port]), 0.0f) << "port " << port;
+}
+
 TEST_F(LilvMultiOutputTest, EachPadSoundsOnItsOwnPairAndOnlyItsRoomOnTheMainOne)
 {
     ASSERT_NE(plugin, nullptr);
@@ -474,6 +522,7 @@ TEST_F(LilvMultiOutputTest, EachPadSoundsOnItsOwnPairAndOnlyItsRoomOnTheMainOne)
         {
             // Every other pad sends nothing into the room; this one `room`.
             LilvHost::Instance instance(host, plugin);
+            restoreStateWithOwnPairs(instance);
             std::vector<LilvHost::Instance::Event> events;
             for (int p = 0; p < drum::kNumPads; ++p)
                 events.push_back(parameter("p" + std::to_string(p + 1) + "_room", p == pad ? room : 0.0f, uri));

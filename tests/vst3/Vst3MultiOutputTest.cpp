@@ -1,5 +1,6 @@
-// The multi-output VST3 as a DAW sees it: its outputs, a pad output switched off, and its outputs
-// adding up to what the stereo VST3 plays.
+// The multi-output VST3 as a DAW sees it: its outputs, a new instance playing on the main one as
+// the stereo VST3 does, a pad output switched off, and its outputs adding up to what the stereo
+// VST3 plays.
 #include "HostedPlugin.h"
 
 #include "dsp/PadCatalogue.h"
@@ -37,6 +38,23 @@ juce::AudioBuffer<float> play(juce::AudioPluginInstance& plugin, const std::vect
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadMulti() { return loadHostedPlugin(TUMBALO_VST3_MULTI_BUNDLE); }
+
+// Every pad on its own output, as a session saved before pads could play on the main output
+// restores: that state is the block the stereo edition saves.
+void restoreStateWithOwnOutputs(juce::AudioPluginInstance& multi, juce::AudioPluginInstance& stereo)
+{
+    juce::MemoryBlock state;
+    stereo.getStateInformation(state);
+    multi.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+}
+
+std::vector<Note> everyPad()
+{
+    std::vector<Note> notes;
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+        notes.push_back({ pad / 3, 41 * pad + 9, drum::kPads[pad].note, 50 + 6 * pad });
+    return notes;
+}
 } // namespace
 
 TEST(Vst3MultiOutput, AMainOutputAndTwelveStereoPadOutputsNamedAfterThePads)
@@ -55,11 +73,27 @@ TEST(Vst3MultiOutput, AMainOutputAndTwelveStereoPadOutputsNamedAfterThePads)
     }
 }
 
+TEST(Vst3MultiOutput, ANewInstancePlaysEveryPadOnTheMainOutputAsTheStereoEditionDoes)
+{
+    auto multi = loadMulti();
+    auto stereo = loadHostedPlugin();
+    ASSERT_TRUE(multi != nullptr && stereo != nullptr);
+    const auto fromMulti = play(*multi, everyPad(), 10);
+    const auto fromStereo = play(*stereo, everyPad(), 10);
+    EXPECT_GT(fromStereo.getMagnitude(0, 0, fromStereo.getNumSamples()), 0.1f);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < fromStereo.getNumSamples(); ++i)
+            ASSERT_EQ(fromMulti.getSample(c, i), fromStereo.getSample(c, i)) << "channel " << c << " sample " << i;
+    for (int c = 2; c < fromMulti.getNumChannels(); ++c)
+        EXPECT_EQ(fromMulti.getMagnitude(c, 0, fromMulti.getNumSamples()), 0.0f) << "channel " << c;
+}
+
 TEST(Vst3MultiOutput, APadOutputSwitchedOffPlaysOnTheMainOutputAsTheStereoEditionDoes)
 {
     auto multi = loadMulti();
     auto stereo = loadHostedPlugin();
     ASSERT_TRUE(multi != nullptr && stereo != nullptr);
+    restoreStateWithOwnOutputs(*multi, *stereo);
     auto layout = multi->getBusesLayout();
     layout.outputBuses.getReference(1 + drum::hihatOpen) = juce::AudioChannelSet::disabled();
     ASSERT_TRUE(multi->setBusesLayout(layout));
@@ -81,12 +115,12 @@ TEST(Vst3MultiOutput, AllOutputsAddUpToTheStereoEditionAheadOfTheSoftClip)
     auto multi = loadMulti();
     auto stereo = loadHostedPlugin();
     ASSERT_TRUE(multi != nullptr && stereo != nullptr);
-    std::vector<Note> notes;
-    for (int pad = 0; pad < drum::kNumPads; ++pad)
-        notes.push_back({ pad / 3, 41 * pad + 9, drum::kPads[pad].note, 50 + 6 * pad });
-    const auto fromMulti = play(*multi, notes, 10);
-    const auto fromStereo = play(*stereo, notes, 10);
+    restoreStateWithOwnOutputs(*multi, *stereo);
+    const auto fromMulti = play(*multi, everyPad(), 10);
+    const auto fromStereo = play(*stereo, everyPad(), 10);
     ASSERT_EQ(fromMulti.getNumChannels(), 26);
+    for (int pad = 0; pad < drum::kNumPads; ++pad)
+        EXPECT_GT(fromMulti.getMagnitude(2 + 2 * pad, 0, fromMulti.getNumSamples()), 0.0f) << drum::kPads[pad].name;
 
     // The soft clip is tanh; its inverse gives back what went into it.
     for (int side = 0; side < 2; ++side)
