@@ -89,6 +89,7 @@ void fullPoolWorstBlock(benchmark::State& state)
     constexpr int kSmallBlock = 64;
     juce::ScopedJuceInitialiser_GUI juce;
     TumbaloProcessor processor(state.range(0) == 1 ? Edition::multiOutput : Edition::stereo);
+    processor.getOutputAssignment().setAll(true);
     processor.prepareToPlay(kRate, kSmallBlock);
     juce::AudioBuffer<float> buffer(processor.getTotalNumOutputChannels(), kSmallBlock);
     const int notes[] = { 36, 37, 38, 39, 40, 41, 42, 45, 46, 48, 49, 56 };

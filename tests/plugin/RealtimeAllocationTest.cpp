@@ -127,8 +127,9 @@ TEST_F(RealtimeTest, ProcessBlockAllocatesNothing)
 
 TEST_F(RealtimeTest, TheMultiOutputEditionAllocatesNothingEither)
 {
-    // Every pad output on but one, which the host switched off.
+    // Every pad output on but one, which the host switched off; half the pads play on their own.
     TumbaloProcessor multi(Edition::multiOutput);
+    multi.getOutputAssignment().setOwnOutputs(0b101101011010);
     auto layout = multi.getBusesLayout();
     layout.outputBuses.getReference(1 + drum::clap) = juce::AudioChannelSet::disabled();
     ASSERT_TRUE(multi.setBusesLayout(layout));
