@@ -66,6 +66,7 @@ void EditHistory::perform(const juce::String& name, const std::function<void()>&
     {
         step.ownOutputsBefore = ownOutputsBefore;
         step.ownOutputsAfter = ownOutputsAfter;
+        outputsChanged();
     }
     for (std::size_t i = 0; i < before.size() && i < after.size(); ++i)
         if (before[i] != after[i])
@@ -111,8 +112,17 @@ void EditHistory::replay(const Step& step, bool forwards)
     if (const auto& kit = forwards ? step.originAfter : step.originBefore)
         origin.restore(*kit);
     if (const auto& own = forwards ? step.ownOutputsAfter : step.ownOutputsBefore)
+    {
         outputs.setOwnOutputs(*own);
+        outputsChanged();
+    }
     --quiet;
+}
+
+void EditHistory::outputsChanged()
+{
+    // Not a parameter: without being told, a host would neither save the session nor offer to.
+    processor.updateHostDisplay(juce::AudioProcessor::ChangeDetails {}.withNonParameterStateChanged(true));
 }
 
 bool EditHistory::canUndo()

@@ -68,6 +68,8 @@ private:
     std::vector<float> values() const;
     void push(Step step);
     void replay(const Step& step, bool forwards);
+    // The pads' outputs are part of the saved state: tells the host it changed.
+    void outputsChanged();
     // Takes the last step of `from` back (or forth) and puts it on `to`.
     void move(std::deque<Step>& from, std::deque<Step>& to, bool forwards);
 

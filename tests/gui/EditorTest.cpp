@@ -357,7 +357,18 @@ TEST_F(EditorTest, TheMultiOutputEditionsPadMenuSendsPadsToTheirOwnOutputsAndBac
     EXPECT_FALSE(marked(7));
     EXPECT_TRUE(marked(6));
 
-    // Each choice is a step of the history, as the editor's other edits are.
+    // Each choice is a step of the history, as the editor's other edits are, and the host hears of
+    // each change of the state it saves.
+    struct StateChanges : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            count += details.nonParameterStateChanged ? 1 : 0;
+        }
+        int count = 0;
+    } told;
+    multi.addListener(&told);
     auto& history = multi.getEditHistory();
     EXPECT_EQ(history.undoName(), text(drum::kPads[7].name) + " auf Haupt");
     history.undo();
@@ -368,6 +379,10 @@ TEST_F(EditorTest, TheMultiOutputEditionsPadMenuSendsPadsToTheirOwnOutputsAndBac
     history.redo();
     history.redo();
     EXPECT_EQ(assignment.ownOutputs(), ((1u << drum::kNumPads) - 1u) & ~(1u << 7));
+    EXPECT_EQ(told.count, 4);
+    choose(7, "Haupt");
+    EXPECT_EQ(told.count, 4) << "choosing what is chosen changes nothing";
+    multi.removeListener(&told);
 
     choose(7, "Eigener Ausgang");
     EXPECT_TRUE(assignment.hasOwnOutput(7));
