@@ -11,7 +11,6 @@
 #include "plugin/ParameterLayout.h"
 #include "plugin/TumbaloProcessor.h"
 #include "plugin/ValueText.h"
-#include "render/SongRender.h"
 
 namespace
 {
