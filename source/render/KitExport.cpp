@@ -8,7 +8,9 @@
 #include "render/OneShot.h"
 #include "render/SfzText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kitexport
 {
