@@ -6,6 +6,7 @@
 #include "gui/PadOutputMenu.h"
 #include "gui/PadRandomizer.h"
 #include "gui/SlotEdges.h"
+#include "plugin/FrameworkTexts.h"
 #include "plugin/MidiNoteMap.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/ParameterLayout.h"
@@ -99,6 +100,8 @@ TumbaloEditor::TumbaloEditor(TumbaloProcessor& p)
       strikePageButton("Dynamik"),
       keyboard(p.getKeyboardState(), p.getPadSelection())
 {
+    // The framework's own windows the editor opens (file browsers) then speak German too.
+    frameworktexts::speakGerman();
     setLookAndFeel(&lookAndFeel);
     addAndMakeVisible(content);
 
