@@ -15,7 +15,7 @@ packages=(
     xvfb xauth imagemagick                         # the standalone app on a real X server, screenshots
     fonts-dejavu-core fontconfig-config  # JUCE needs a font it can find, even headless
     ardour                               # a real DAW for the outside-in test, run headless
-    musescore3                           # its SFZ sampler plays exported kits in the host tests
+    musescore3 python3                   # its SFZ sampler plays exported kits in the host tests (a Python script)
 )
 
 missing=()
