@@ -7,9 +7,25 @@
 #include "gui/OrvaniLookAndFeel.h"
 #include "validation/AudioThread.h"
 
+#include <atomic>
+#include <memory>
+
 namespace
 {
 void pumpMessages(int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds); }
+
+// The framework's X11 embedding on the host's side answers the plug-in window's configure events
+// with a message to itself that holds a plain pointer to the embedding; one still queued when the
+// host closes the editor runs on a deleted object. So before closing: let the X events in, then
+// run every message queued so far (the queue is first in, first out).
+void settleHostMessages()
+{
+    pumpMessages(100);
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    juce::MessageManager::callAsync([reached] { reached->store(true); });
+    for (int waited = 0; waited < 2000 && !reached->load(); waited += 10)
+        pumpMessages(10);
+}
 
 // The X server's own picture of the screen: what the plug-in drew into the window it was given.
 juce::Image screenshot()
@@ -85,6 +101,7 @@ TEST(Vst3Editor, OpensFollowsTheHostAndClosesWhileAudioRuns)
         pumpMessages(50);
 
         window.clearContentComponent();
+        settleHostMessages();
         editor.reset();
         pumpMessages(20);
     }
