@@ -11,7 +11,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -108,22 +110,31 @@ private:
     std::chrono::steady_clock::time_point lastDrawn;
 };
 
+// The song to play, or why there is none.
+std::optional<midisong::Song> readSong(const juce::File& file, juce::String& problem)
+{
+    const auto data = readWhole(file, problem);
+    if (!data)
+        return std::nullopt;
+    auto reading = midisong::read(data->getData(), data->getSize());
+    if (!reading.song)
+        problem = quoted(file) + ": " + reading.refusal;
+    return std::move(reading.song);
+}
+
 int renderSong(TumbaloProcessor& processor, const RenderOptions& options)
 {
     juce::String problem;
-    const auto data = readWhole(options.midiFile, problem);
-    if (!data)
+    const auto song = readSong(options.midiFile, problem);
+    if (!song)
         return fail(problem);
-    const auto reading = midisong::read(data->getData(), data->getSize());
-    if (!reading.song)
-        return fail(quoted(options.midiFile) + ": " + reading.refusal);
 
     wavoutput::Writer writer(options.output, options.sampleRate, options.formatToWrite());
     if (!writer.isOpen())
         return fail(quoted(options.output) + text(" ließ sich nicht anlegen; bitte Ordner und Rechte prüfen."));
     ProgressLine progress(!options.quiet);
     const auto samples = songrender::render(
-        processor, *reading.song, { options.sampleRate, options.blockSize, options.tailSeconds },
+        processor, *song, { options.sampleRate, options.blockSize, options.tailSeconds },
         [&writer](const float* left, const float* right, int n) { return writer.write(left, right, n); },
         [&progress](long long rendered, long long songEnd) { progress.update(rendered, songEnd); });
     if (samples < 0 || !writer.commit())
@@ -141,16 +152,13 @@ int renderSong(TumbaloProcessor& processor, const RenderOptions& options)
 int renderStems(TumbaloProcessor& processor, const RenderOptions& options)
 {
     juce::String problem;
-    const auto data = readWhole(options.midiFile, problem);
-    if (!data)
+    const auto song = readSong(options.midiFile, problem);
+    if (!song)
         return fail(problem);
-    const auto reading = midisong::read(data->getData(), data->getSize());
-    if (!reading.song)
-        return fail(quoted(options.midiFile) + ": " + reading.refusal);
 
     ProgressLine progress(!options.quiet);
     const auto result = stemrender::render(
-        processor, *reading.song, { options.sampleRate, options.blockSize, options.tailSeconds }, options.stemsFolder,
+        processor, *song, { options.sampleRate, options.blockSize, options.tailSeconds }, options.stemsFolder,
         options.formatToWrite(),
         [&progress](long long rendered, long long songEnd) { progress.update(rendered, songEnd); });
     if (result.samples < 0)
