@@ -29,14 +29,6 @@ Result notWritten(const juce::File& file)
 
 Result stopped() { return { false, text("Der Export wurde abgebrochen."), 0.0f }; }
 
-float peakOf(const juce::AudioBuffer<float>& audio)
-{
-    float peak = 0.0f;
-    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-        peak = std::max(peak, audio.getMagnitude(channel, 0, audio.getNumSamples()));
-    return peak;
-}
-
 float decibelsOf(float gain) { return static_cast<float>(20.0 * std::log10(static_cast<double>(gain))); }
 
 // The strikes of one pad, lowered together where they need headroom. Null where a stop came.
@@ -56,7 +48,7 @@ std::optional<PadStrikes> renderPad(const drum::PadParams& params, const std::ve
         if (stopRequested && stopRequested())
             return std::nullopt;
         strikes.audio.push_back(oneshot::render(params, setup));
-        peak = std::max(peak, peakOf(strikes.audio.back()));
+        peak = std::max(peak, strikes.audio.back().getMagnitude(0, strikes.audio.back().getNumSamples()));
     }
     strikes.gain = headroomGain(peak);
     if (strikes.gain < 1.0f)
