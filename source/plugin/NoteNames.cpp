@@ -2,6 +2,7 @@
 
 #include "dsp/PadCatalogue.h"
 #include "plugin/MidiNoteMap.h"
+#include "plugin/ValueText.h"
 
 #include <cstdlib>
 #include <functional>
@@ -23,8 +24,7 @@ juce::String pitchText(int semitones)
 {
     if (semitones == 0)
         return {};
-    const auto sign = semitones > 0 ? juce::String("+") : juce::String(juce::CharPointer_UTF8("\xe2\x88\x92"));
-    return " " + sign + juce::String(std::abs(semitones)) + " HT";
+    return " " + valuetext::sign(static_cast<float>(semitones)) + juce::String(std::abs(semitones)) + " HT";
 }
 
 // Every channel gets the one name set: the processor plays notes from any channel alike.

@@ -26,7 +26,8 @@ juce::String classicText(float value, int decimals, bool fixedPoint)
 // Six significant digits, fixed or scientific as printf's %g chooses, trailing zeros removed.
 juce::String general(float value) { return classicText(value, 6, false); }
 
-// A sign of its own in front of the magnitude: "+", the typographic minus, or nothing near zero.
+} // namespace
+
 juce::String sign(float value)
 {
     if (value > 0.005f)
@@ -35,7 +36,6 @@ juce::String sign(float value)
         return juce::String(juce::CharPointer_UTF8("\xe2\x88\x92")); // U+2212 MINUS SIGN
     return {};
 }
-} // namespace
 
 juce::String decimal(float value, int decimals) { return classicText(value, decimals, true); }
 

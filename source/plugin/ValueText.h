@@ -37,6 +37,9 @@ float panValue(const juce::String& text);
 // The first number in the text as it stands, for units whose texts show the value itself.
 float plainValue(const juce::String& text);
 
+// A sign of its own in front of a magnitude: "+", the typographic minus, or nothing near zero.
+juce::String sign(float value);
+
 // A number with `decimals` places and a decimal point, whatever the process-wide locale.
 juce::String decimal(float value, int decimals);
 
