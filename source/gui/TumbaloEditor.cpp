@@ -105,7 +105,7 @@ TumbaloEditor::TumbaloEditor(TumbaloProcessor& p)
     setLookAndFeel(&lookAndFeel);
     addAndMakeVisible(content);
 
-    const juce::URL website(JucePlugin_ManufacturerWebsite);
+    const juce::URL website(TUMBALO_WEBSITE);
     websiteButton.setURL(website);
     websiteButton.setTooltip(website.getDomain());
     websiteButton.setTitle("Orvani Soft Website");

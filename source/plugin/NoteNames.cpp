@@ -52,9 +52,9 @@ juce::String nameOf(int note, int selectedPad)
 juce::String midiNameDocument(const juce::String& model, int selectedPad)
 {
     juce::XmlElement document("MIDINameDocument");
-    document.createNewChildElement("Author")->addTextElement(JucePlugin_Manufacturer);
+    document.createNewChildElement("Author")->addTextElement(TUMBALO_MAKER);
     auto* device = document.createNewChildElement("MasterDeviceNames");
-    device->createNewChildElement("Manufacturer")->addTextElement(JucePlugin_Manufacturer);
+    device->createNewChildElement("Manufacturer")->addTextElement(TUMBALO_MAKER);
     device->createNewChildElement("Model")->addTextElement(model);
 
     auto* mode = device->createNewChildElement("CustomDeviceMode");

@@ -150,6 +150,6 @@ TEST_P(WavFormats, TheFrameworksReaderReadsTheSamplesBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFormat, WavFormats, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<FormatCase>& info) {
-                             return std::string(wavoutput::nameOf(info.param.format));
+                         [](const testing::TestParamInfo<FormatCase>& testCase) {
+                             return std::string(wavoutput::nameOf(testCase.param.format));
                          });
