@@ -3,13 +3,14 @@
 // Idle is compared with a silent block whose room still rings: that is what every silent block
 // cost before tails ended.
 #include "ThreadCpuTime.h"
-#include "plugin/OutputStage.h"
+#include "dsp/OutputStage.h"
 #include "plugin/TumbaloProcessor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -68,7 +69,20 @@ void room(benchmark::State& state)
     Room reverb;
     reverb.setSampleRate(kRate);
     reverb.reset();
-    reverb.setParameters(outputstage::roomSettings(1.0f));
+    const auto settings = drum::outputstage::roomSettings(1.0f);
+    if constexpr (std::is_same_v<Room, juce::Reverb>)
+    {
+        juce::Reverb::Parameters framework;
+        framework.roomSize = settings.roomSize;
+        framework.damping = settings.damping;
+        framework.wetLevel = settings.wetLevel;
+        framework.dryLevel = settings.dryLevel;
+        framework.width = settings.width;
+        framework.freezeMode = settings.freezeMode;
+        reverb.setParameters(framework);
+    }
+    else
+        reverb.setParameters(settings);
     std::vector<float> left(kBlock, 0.0f), right(kBlock, 0.0f);
     left[0] = right[0] = 1.0f;
     for (auto _ : state)
@@ -127,7 +141,7 @@ void fullPoolWorstBlock(benchmark::State& state)
 
 BENCHMARK(fullPoolWorstBlock)->ArgName("multi")->Arg(0)->Arg(1)->Iterations(75000); // 100 s of audio
 BENCHMARK(room<juce::Reverb>);
-BENCHMARK(room<RoomReverb>);
+BENCHMARK(room<drum::RoomReverb>);
 BENCHMARK(idle);
 BENCHMARK(silentWithRingingRoom);
 BENCHMARK_MAIN();

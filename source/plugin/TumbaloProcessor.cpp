@@ -1,10 +1,9 @@
 #include "plugin/TumbaloProcessor.h"
 
 #include "dsp/FactoryKits.h"
-#include "dsp/VectorMath.h"
+#include "dsp/OutputStage.h"
 #include "dsp/WarmUp.h"
 #include "gui/TumbaloEditor.h"
-#include "plugin/OutputStage.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/StateBlock.h"
@@ -23,16 +22,6 @@ bool approximatelyEqual(float a, float b)
     const float difference = std::fabs(a - b);
     return difference <= std::numeric_limits<float>::min()
         || difference <= std::numeric_limits<float>::epsilon() * std::max(std::fabs(a), std::fabs(b));
-}
-
-// x = tanh(headroom · gain · x) over a block, the gain ramping as the master volume does (each
-// output runs its own copy of the ramp from where it stands). The tanh is drum::saturate, within an
-// ulp of the exact value, over the whole block at once.
-void softClipBlock(float* samples, int n, juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> gain)
-{
-    for (int i = 0; i < n; ++i)
-        samples[i] = outputstage::kHeadroom * gain.getNextValue() * samples[i];
-    drum::vecmath::saturate(samples, samples, n);
 }
 } // namespace
 
@@ -58,7 +47,6 @@ TumbaloProcessor::TumbaloProcessor(Edition editionToBuild)
       roomSizeValue(parameters.getRawParameterValue(ids::roomSize)),
       gainValue(parameters.getRawParameterValue(ids::gain))
 {
-    masterGain.setCurrentAndTargetValue(0.0f);
     parameters.state.setProperty(kKitProperty, 0, nullptr);
     for (auto* parameter : getParameters())
         parameter->addListener(this);
@@ -94,16 +82,8 @@ juce::AudioProcessorEditor* TumbaloProcessor::createEditor() { return new Tumbal
 void TumbaloProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
     drum::warmUpEngine(static_cast<float>(sampleRate));
-    engine.prepare(static_cast<float>(sampleRate));
-    room.prepare(sampleRate, roomSizeValue->load());
     lastRoomSize = roomSizeValue->load();
-
-    const int roomSamples = std::max(samplesPerBlock, 1);
-    if (roomBuffer.getNumChannels() != 2 || roomBuffer.getNumSamples() != roomSamples)
-        roomBuffer.setSize(2, roomSamples);
-
-    masterGain.reset(sampleRate, outputstage::kGainRampSeconds);
-    masterGain.setCurrentAndTargetValue(outputstage::gainFactor(gainValue->load()));
+    instrument.prepare(sampleRate, samplesPerBlock, lastRoomSize, drum::outputstage::gainFactor(gainValue->load()));
     keyboardState.reset();
     updateParameters();
     announceValuesToLv2Host(); // the LV2 wrapper prepares once, on instantiation
@@ -123,18 +103,18 @@ void TumbaloProcessor::updateParameters()
 {
     parametersSyncedAt = parameterChanges.load(std::memory_order_acquire); // changes after this sync again
     for (int pad = 0; pad < drum::kNumPads; ++pad)
-        engine.pads[pad] = padParameters.record(pad);
+        instrument.getEngine().pads[pad] = padParameters.record(pad);
 
     const float roomSize = roomSizeValue->load();
     if (!approximatelyEqual(roomSize, lastRoomSize))
     {
         lastRoomSize = roomSize;
-        room.setRoomSize(roomSize);
+        instrument.setRoomSize(roomSize);
     }
 
-    const float target = outputstage::gainFactor(gainValue->load());
-    if (!approximatelyEqual(target, masterGain.getTargetValue()))
-        masterGain.setTargetValue(target);
+    const float target = drum::outputstage::gainFactor(gainValue->load());
+    if (!approximatelyEqual(target, instrument.getGainTarget()))
+        instrument.setGain(target);
 }
 
 int TumbaloProcessor::ownPairOf(const juce::AudioBuffer<float>& buffer, int pad, std::uint32_t ownOutputs) const
@@ -146,28 +126,18 @@ int TumbaloProcessor::ownPairOf(const juce::AudioBuffer<float>& buffer, int pad,
     return channel + 1 < buffer.getNumChannels() ? channel : -1;
 }
 
-drum::PadOutputs TumbaloProcessor::routePads(juce::AudioBuffer<float>& buffer, std::uint32_t ownOutputs, float* left,
-                                             float* right, float* send) const
+drum::InstrumentOutputs TumbaloProcessor::outputsIn(juce::AudioBuffer<float>& buffer, std::uint32_t ownOutputs) const
 {
-    auto outputs = drum::PadOutputs::mixed(left, right, send);
+    drum::InstrumentOutputs outputs;
+    outputs.left = buffer.getWritePointer(0);
+    outputs.right = buffer.getNumChannels() >= 2 ? buffer.getWritePointer(1) : nullptr;
     for (int pad = 0; pad < drum::kNumPads; ++pad)
         if (const int channel = ownPairOf(buffer, pad, ownOutputs); channel >= 0)
         {
-            outputs.left[pad] = buffer.getWritePointer(channel);
-            outputs.right[pad] = buffer.getWritePointer(channel + 1);
+            outputs.padLeft[pad] = buffer.getWritePointer(channel);
+            outputs.padRight[pad] = buffer.getWritePointer(channel + 1);
         }
     return outputs;
-}
-
-void TumbaloProcessor::finishPadOutputs(juce::AudioBuffer<float>& buffer, std::uint32_t ownOutputs,
-                                        std::uint32_t sounded, int n) const
-{
-    for (int pad = 0; pad < drum::kNumPads; ++pad)
-        if (const int channel = ownPairOf(buffer, pad, ownOutputs); channel >= 0 && (sounded & (1u << pad)) != 0)
-        {
-            softClipBlock(buffer.getWritePointer(channel), n, masterGain);
-            softClipBlock(buffer.getWritePointer(channel + 1), n, masterGain);
-        }
 }
 
 void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -175,11 +145,6 @@ void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     const juce::ScopedNoDenormals noDenormals;
     const int n = buffer.getNumSamples();
     const int channels = buffer.getNumChannels();
-
-    buffer.clear();
-    if (roomBuffer.getNumSamples() < n)
-        roomBuffer.setSize(2, n, false, false, true); // only when a host exceeds its announced block size
-    roomBuffer.clear();
 
     if (parameterChanges.load(std::memory_order_acquire) != parametersSyncedAt)
         updateParameters();
@@ -194,28 +159,25 @@ void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
         midi.clear();
         return;
     }
-    float* left = buffer.getWritePointer(0);
-    float* right = channels >= 2 ? buffer.getWritePointer(1) : roomBuffer.getWritePointer(1);
-    float* send = roomBuffer.getWritePointer(0);
-    // Read once: the block's pads are mixed and finished on the outputs they were rendered to.
-    const std::uint32_t ownOutputs = outputAssignment.ownOutputs();
-    const auto outputs = routePads(buffer, ownOutputs, left, right, send);
+    // Read once: the block's pads are rendered and finished on the same outputs.
+    const auto outputs = outputsIn(buffer, outputAssignment.ownOutputs());
+    // The instrument writes its outputs; the host's other channels (pad outputs of pads on the main
+    // output) stay silent.
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        const float* samples = buffer.getReadPointer(channel);
+        bool written = samples == outputs.left || samples == outputs.right;
+        for (int pad = 0; pad < drum::kNumPads && !written; ++pad)
+            written = samples == outputs.padLeft[pad] || samples == outputs.padRight[pad];
+        if (!written)
+            buffer.clear(channel, 0, n);
+    }
 
-    // Render up to each event, so every strike starts at its own sample.
-    bool voicesRan = engine.isSounding();
-    std::uint32_t sounded = 0;
-    int rendered = 0;
-    const auto renderUpTo = [&](int position) {
-        if (position > rendered)
-        {
-            sounded |= engine.render(outputs.from(rendered), position - rendered);
-            rendered = position;
-        }
-    };
+    instrument.beginBlock(outputs, n);
     for (const auto event : midi)
     {
-        renderUpTo(juce::jlimit(0, n, event.samplePosition));
-
+        const int position = event.samplePosition;
+        instrument.renderUpTo(position); // every event ends a piece of the render, whatever it does
         const auto message = event.getMessage();
         if (message.isNoteOn())
         {
@@ -223,57 +185,16 @@ void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
             if (strike.pad < 0)
                 continue;
             const float velocity = static_cast<float>(message.getVelocity()) / 127.0f;
-            engine.trigger(strike.pad, velocity, strike.pitchRatio);
+            instrument.strike(position, strike.pad, velocity, strike.pitchRatio);
             padActivity.recordStrike(strike.pad, velocity);
-            voicesRan = true;
         }
         else if (message.isController()
                  && (message.getControllerNumber() == 120 || message.getControllerNumber() == 121))
         {
-            engine.allSoundOff(); // all sound off, reset all controllers
+            instrument.allSoundOff(position); // all sound off, reset all controllers
         }
     }
-    renderUpTo(n);
-
-    // Nothing sounded, the room is empty and nothing glides: every step below would give exactly
-    // the zeros the output was cleared to.
-    if (!voicesRan && room.isSilent() && !masterGain.isSmoothing())
-    {
-        room.skip(n);
-        midi.clear();
-        return;
-    }
-
-    if (channels == 1)
-        for (int i = 0; i < n; ++i)
-            left[i] = 0.5f * (left[i] + right[i]);
-
-    // The room send is mono: both reverb inputs get it, and with no dry level both come back wet.
-    roomBuffer.copyFrom(1, 0, roomBuffer, 0, 0, n);
-    float* roomLeft = roomBuffer.getWritePointer(0);
-    float* roomRight = roomBuffer.getWritePointer(1);
-    room.process(roomLeft, roomRight, n);
-
-    if (channels >= 2)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            left[i] += roomLeft[i];
-            right[i] += roomRight[i];
-        }
-    }
-    else
-    {
-        for (int i = 0; i < n; ++i)
-            left[i] += 0.5f * (roomLeft[i] + roomRight[i]);
-    }
-
-    finishPadOutputs(buffer, ownOutputs, sounded, n);
-    softClipBlock(left, n, masterGain);
-    if (channels >= 2)
-        softClipBlock(right, n, masterGain);
-    for (int i = 0; i < n && masterGain.isSmoothing(); ++i)
-        masterGain.getNextValue(); // the ramp moves on by the block
+    instrument.finishBlock();
 
     midi.clear(); // nothing goes out
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/Engine.h"
+#include "dsp/Instrument.h"
 #include "dsp/PadCatalogue.h"
 #include "plugin/EditHistory.h"
 #include "plugin/KitOrigin.h"
@@ -8,7 +8,6 @@
 #include "plugin/PadOutputAssignment.h"
 #include "plugin/PadParameters.h"
 #include "plugin/PadSelection.h"
-#include "plugin/Room.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,9 +18,10 @@ enum class Edition
     multiOutput
 };
 
-// The plug-in: owns the parameters, the drum engine, the shared room and the keyboard state the
-// editor plays into. The audio thread alone touches the engine, room, room buffer and gain
-// smoother; parameters, pad activity and the keyboard state are what the threads share.
+// The plug-in: owns the parameters, the instrument and the keyboard state the editor plays into.
+// It translates the host's buffers, MIDI and parameters for the instrument, which renders all of
+// the sound. The audio thread alone touches the instrument; parameters, pad activity and the
+// keyboard state are what the threads share.
 class TumbaloProcessor : public juce::AudioProcessor, private juce::AudioProcessorParameter::Listener
 {
 public:
@@ -88,8 +88,8 @@ public:
     void updateParameters();
 
     // What the audio thread owns, for inspection while no block runs.
-    const drum::Engine& getEngine() const noexcept { return engine; }
-    juce::Reverb::Parameters getRoomSettings() const { return room.getParameters(); }
+    const drum::Engine& getEngine() const noexcept { return instrument.getEngine(); }
+    drum::RoomSettings getRoomSettings() const { return instrument.getRoomSettings(); }
 
 private:
     // Counts value changes of every parameter, from whichever thread makes them.
@@ -103,12 +103,8 @@ private:
     // has none, the pad is not assigned to it (`ownOutputs`, one bit per pad) or the host has
     // switched it off.
     int ownPairOf(const juce::AudioBuffer<float>& buffer, int pad, std::uint32_t ownOutputs) const;
-    // Each pad's pair: its own output where it has one, otherwise the main output.
-    drum::PadOutputs routePads(juce::AudioBuffer<float>& buffer, std::uint32_t ownOutputs, float* left, float* right,
-                               float* send) const;
-    // Master volume and soft clip on the pad outputs that sounded (the others hold exact zeros).
-    void finishPadOutputs(juce::AudioBuffer<float>& buffer, std::uint32_t ownOutputs, std::uint32_t sounded,
-                          int n) const;
+    // The main output, and each pad's own pair where it has one (otherwise it plays on the main).
+    drum::InstrumentOutputs outputsIn(juce::AudioBuffer<float>& buffer, std::uint32_t ownOutputs) const;
     // Tells an LV2 host every parameter's value (other formats ask the plug-in themselves).
     void announceValuesToLv2Host();
 
@@ -130,11 +126,8 @@ private:
     std::atomic<std::uint32_t> parameterChanges { 0 };
     std::uint32_t parametersSyncedAt = 0;
 
-    drum::Engine engine;
-    Room room;
-    juce::AudioBuffer<float> roomBuffer;
+    drum::Instrument instrument;
     float lastRoomSize = -1.0f;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> masterGain;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TumbaloProcessor)
 };

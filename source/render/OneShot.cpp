@@ -1,7 +1,7 @@
 #include "render/OneShot.h"
 
 #include "dsp/OfflineStrike.h"
-#include "plugin/OutputStage.h"
+#include "dsp/Room.h"
 #include "render/SongRender.h"
 
 #include <algorithm>
@@ -19,14 +19,13 @@ constexpr double kMaxVoiceSeconds = 13.0;
 // where the sound ends: after the last sample above the quiet level, or at the voice's end.
 long long addRoom(std::vector<float>& left, std::vector<float>& right, std::vector<float>& send, const Setup& setup)
 {
-    RoomReverb reverb;
-    outputstage::prepareRoom(reverb, setup.sampleRate, setup.roomSize);
+    drum::Room room;
+    room.prepare(setup.sampleRate, setup.roomSize);
 
     const auto voiceLength = static_cast<long long>(left.size());
     const auto quietWindow = songrender::samplePosition(songrender::kQuietSeconds, setup.sampleRate);
     const auto longest = voiceLength + songrender::samplePosition(kMaxRoomTailSeconds, setup.sampleRate);
     constexpr int kChunk = 4096;
-    std::vector<float> wetLeft(kChunk), wetRight(kChunk);
     long long lastLoud = -1;
     for (long long start = 0; start < longest; start += kChunk)
     {
@@ -37,15 +36,11 @@ long long addRoom(std::vector<float>& left, std::vector<float>& right, std::vect
             right.resize(static_cast<std::size_t>(start + n), 0.0f);
             send.resize(static_cast<std::size_t>(start + n), 0.0f);
         }
-        // The room send is mono: both reverb inputs get it, as in the processor.
-        std::copy_n(send.begin() + start, n, wetLeft.begin());
-        std::copy_n(send.begin() + start, n, wetRight.begin());
-        reverb.processStereo(wetLeft.data(), wetRight.data(), n);
+        const auto at = static_cast<std::size_t>(start);
+        room.addWet(left.data() + at, right.data() + at, send.data() + at, n);
         for (int i = 0; i < n; ++i)
         {
             const auto index = static_cast<std::size_t>(start + i);
-            left[index] += wetLeft[static_cast<std::size_t>(i)];
-            right[index] += wetRight[static_cast<std::size_t>(i)];
             if (std::fabs(left[index]) >= songrender::kQuietLevel || std::fabs(right[index]) >= songrender::kQuietLevel)
                 lastLoud = start + i;
         }

@@ -1,9 +1,9 @@
 #include "render/SfzText.h"
 
+#include "dsp/OutputStage.h"
 #include "dsp/VoiceRules.h"
 #include "plugin/GermanText.h"
 #include "plugin/MidiNoteMap.h"
-#include "plugin/OutputStage.h"
 #include "plugin/SoundLibrary.h"
 #include "plugin/ValueText.h"
 
@@ -82,7 +82,7 @@ juce::String samplesComment(const kitexport::PadSample& sample)
 // The processor's output level ahead of its soft clip, in dB.
 float outputVolume(float gainDecibels)
 {
-    const float factor = outputstage::kHeadroom * outputstage::gainFactor(gainDecibels);
+    const float factor = drum::outputstage::kHeadroom * drum::outputstage::gainFactor(gainDecibels);
     return factor > 0.0f ? std::max(20.0f * std::log10(factor), -144.0f) : -144.0f;
 }
 

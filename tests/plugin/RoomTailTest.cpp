@@ -3,8 +3,8 @@
 // after a long silence against a fresh instance.
 #include "ProcessorFixture.h"
 
-#include "plugin/OutputStage.h"
-#include "plugin/RoomReverb.h"
+#include "dsp/OutputStage.h"
+#include "dsp/RoomReverb.h"
 
 #include <cmath>
 #include <cstring>
@@ -43,7 +43,7 @@ void setParameter(TumbaloProcessor& processor, const juce::String& id, float val
 class SampleBySampleRoom
 {
 public:
-    void setParameters(const juce::Reverb::Parameters& p)
+    void setParameters(const drum::RoomSettings& p)
     {
         const float wet = p.wetLevel * 3.0f;
         dryGain.setTargetValue(p.dryLevel * 2.0f);
@@ -189,9 +189,22 @@ private:
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
 };
 
-juce::Reverb::Parameters room(float size, float damping, float wet, float dry, float width, bool frozen = false)
+// The framework's reverb set as ours is.
+juce::Reverb::Parameters frameworks(const drum::RoomSettings& settings)
 {
     juce::Reverb::Parameters p;
+    p.roomSize = settings.roomSize;
+    p.damping = settings.damping;
+    p.wetLevel = settings.wetLevel;
+    p.dryLevel = settings.dryLevel;
+    p.width = settings.width;
+    p.freezeMode = settings.freezeMode;
+    return p;
+}
+
+drum::RoomSettings room(float size, float damping, float wet, float dry, float width, bool frozen = false)
+{
+    drum::RoomSettings p;
     p.roomSize = size;
     p.damping = damping;
     p.wetLevel = wet;
@@ -210,7 +223,7 @@ TEST(RoomReverb, IsTheFrameworksReverbButForItsDenormalRounding)
     for (const double rate : { 22050.0, 48000.0, 96000.0 })
     {
         juce::Reverb theirs;
-        RoomReverb ours;
+        drum::RoomReverb ours;
         juce::Random random(7);
         std::vector<float> left(700), right(700), ourLeft(700), ourRight(700);
         const juce::ScopedNoDenormals noDenormals;
@@ -225,8 +238,9 @@ TEST(RoomReverb, IsTheFrameworksReverbButForItsDenormalRounding)
             }
             if (block % 50 == 0)
             {
-                theirs.setParameters(outputstage::roomSettings(static_cast<float>(block) / 200.0f));
-                ours.setParameters(outputstage::roomSettings(static_cast<float>(block) / 200.0f));
+                const auto settings = drum::outputstage::roomSettings(static_cast<float>(block) / 200.0f);
+                theirs.setParameters(frameworks(settings));
+                ours.setParameters(settings);
             }
             for (std::size_t i = 0; i < left.size(); ++i)
             {
@@ -271,7 +285,7 @@ TEST(RoomReverb, GivesTheBitsOfTheSampleBySampleLoop)
     struct Phase
     {
         Action action;
-        juce::Reverb::Parameters settings;
+        drum::RoomSettings settings;
         Input input;
         double seconds;
     };
@@ -305,7 +319,7 @@ TEST(RoomReverb, GivesTheBitsOfTheSampleBySampleLoop)
             SCOPED_TRACE(testing::Message()
                          << rate << " Hz, first block of " << blocks.front() << " in " << blocks.size());
             SampleBySampleRoom expected;
-            RoomReverb actual;
+            drum::RoomReverb actual;
             expected.setParameters(plain);
             actual.setParameters(plain);
             expected.setSampleRate(rate);
@@ -409,11 +423,11 @@ TEST(RoomTail, EndsOnceTheRoomHoldsNothingAboveTheFloorAndChangesNothingAbove120
     engine.prepare(48000.0f);
     for (int pad = 0; pad < drum::kNumPads; ++pad)
         engine.pads[pad] = processor.getPadParameters().record(pad);
-    RoomReverb reverb;
+    drum::RoomReverb reverb;
     reverb.setSampleRate(48000.0);
     reverb.reset();
-    reverb.setParameters(outputstage::roomSettings(0.45f));
-    reverb.setParameters(outputstage::roomSettings(1.0f));
+    reverb.setParameters(drum::outputstage::roomSettings(0.45f));
+    reverb.setParameters(drum::outputstage::roomSettings(1.0f));
     std::vector<float> l(512, 0.0f), r(512, 0.0f), sendL(512, 0.0f), sendR(512, 0.0f);
     reverb.processStereo(sendL.data(), sendR.data(), 512);
     Stereo uncut;
@@ -428,8 +442,8 @@ TEST(RoomTail, EndsOnceTheRoomHoldsNothingAboveTheFloorAndChangesNothingAbove120
         reverb.processStereo(sendL.data(), sendR.data(), 512);
         for (std::size_t i = 0; i < 512; ++i)
         {
-            uncut.left.push_back(outputstage::softClip(outputstage::kHeadroom * (l[i] + sendL[i])));
-            uncut.right.push_back(outputstage::softClip(outputstage::kHeadroom * (r[i] + sendR[i])));
+            uncut.left.push_back(drum::outputstage::softClip(drum::outputstage::kHeadroom * (l[i] + sendL[i])));
+            uncut.right.push_back(drum::outputstage::softClip(drum::outputstage::kHeadroom * (r[i] + sendR[i])));
         }
     }
 

@@ -3,8 +3,8 @@
 #include "dsp/Engine.h"
 #include "dsp/FactoryKits.h"
 #include "dsp/OfflineStrike.h"
+#include "dsp/OutputStage.h"
 #include "plugin/MidiNoteMap.h"
-#include "plugin/OutputStage.h"
 #include "plugin/TumbaloProcessor.h"
 #include "render/KitExport.h"
 #include "render/OneShot.h"
@@ -110,7 +110,7 @@ const float kCeiling = std::pow(10.0f, -0.3f / 20.0f);
 // The region's own volume over the file's output level: the headroom it gives back, as a factor.
 double givenBack(const sfzreader::Opcodes& region, float gainDecibels)
 {
-    const double output = 20.0 * std::log10(outputstage::kHeadroom * outputstage::gainFactor(gainDecibels));
+    const double output = 20.0 * std::log10(drum::outputstage::kHeadroom * drum::outputstage::gainFactor(gainDecibels));
     return std::pow(10.0, (std::stod(region.at("volume")) - output) / 20.0);
 }
 
@@ -184,8 +184,9 @@ TEST_F(KitExport, WithTheRoomAndTheOutputStageAOneShotIsTheProcessorsStrike)
         midi.clear();
         for (int i = 0; i < 512 && start + i < oneShot.getNumSamples(); ++i)
             for (int channel = 0; channel < 2; ++channel)
-                ASSERT_EQ(block.getSample(channel, i),
-                          outputstage::softClip(outputstage::kHeadroom * oneShot.getSample(channel, start + i)))
+                ASSERT_EQ(
+                    block.getSample(channel, i),
+                    drum::outputstage::softClip(drum::outputstage::kHeadroom * oneShot.getSample(channel, start + i)))
                     << "sample " << start + i << ", channel " << channel;
     }
     // And the one-shot ends once the room has gone below -100 dBFS.
@@ -502,10 +503,11 @@ TEST_F(KitExport, EachLayerAndTakeIsTheProcessorsStrikeOfThatNote)
                 {
                     const bool sounding = start + i < length;
                     const auto index = static_cast<std::size_t>(std::min(start + i, length - 1));
-                    ASSERT_EQ(block.getSample(0, i), sounding ? outputstage::softClip(0.6f * sample.left[index]) : 0.0f)
+                    ASSERT_EQ(block.getSample(0, i),
+                              sounding ? drum::outputstage::softClip(0.6f * sample.left[index]) : 0.0f)
                         << "sample " << start + i;
                     ASSERT_EQ(block.getSample(1, i),
-                              sounding ? outputstage::softClip(0.6f * sample.right[index]) : 0.0f)
+                              sounding ? drum::outputstage::softClip(0.6f * sample.right[index]) : 0.0f)
                         << "sample " << start + i;
                 }
             }

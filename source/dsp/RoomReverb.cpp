@@ -1,9 +1,11 @@
-#include "plugin/RoomReverb.h"
+#include "dsp/RoomReverb.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+namespace drum
+{
 namespace
 {
 // The combs' and all-passes' lengths at 44.1 kHz; the right side's are longer by the spread.
@@ -119,16 +121,16 @@ void runCombLanes(float* const (&at)[8], float (&last)[8], const float* x, const
 
 RoomReverb::RoomReverb()
 {
-    setParameters(juce::Reverb::Parameters());
+    setParameters(RoomSettings());
     setSampleRate(44100.0);
 }
 
-void RoomReverb::setParameters(const juce::Reverb::Parameters& newParameters)
+void RoomReverb::setParameters(const RoomSettings& newParameters)
 {
     const float wet = newParameters.wetLevel * 3.0f;
-    dryGain.setTargetValue(newParameters.dryLevel * 2.0f);
-    wetGain1.setTargetValue(0.5f * wet * (1.0f + newParameters.width));
-    wetGain2.setTargetValue(0.5f * wet * (1.0f - newParameters.width));
+    dryGain.glideTo(newParameters.dryLevel * 2.0f);
+    wetGain1.glideTo(0.5f * wet * (1.0f + newParameters.width));
+    wetGain2.glideTo(0.5f * wet * (1.0f - newParameters.width));
     gain = isFrozen(newParameters.freezeMode) ? 0.0f : 0.015f;
     parameters = newParameters;
     updateDamping();
@@ -138,12 +140,12 @@ void RoomReverb::updateDamping() noexcept
 {
     if (isFrozen(parameters.freezeMode))
     {
-        damping.setTargetValue(0.0f);
-        feedback.setTargetValue(1.0f);
+        damping.glideTo(0.0f);
+        feedback.glideTo(1.0f);
         return;
     }
-    damping.setTargetValue(parameters.damping * 0.4f);
-    feedback.setTargetValue(parameters.roomSize * 0.28f + 0.7f);
+    damping.glideTo(parameters.damping * 0.4f);
+    feedback.glideTo(parameters.roomSize * 0.28f + 0.7f);
 }
 
 void RoomReverb::setSampleRate(double sampleRate)
@@ -163,8 +165,8 @@ void RoomReverb::setSampleRate(double sampleRate)
         allPass[1][i].setSize(length(kAllPassTunings[i] + kStereoSpread));
     }
     constexpr double kGlideSeconds = 0.01;
-    for (auto* smoothed : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
-        smoothed->reset(sampleRate, kGlideSeconds);
+    for (auto* setting : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
+        setting->reset(sampleRate, kGlideSeconds);
 }
 
 void RoomReverb::reset() noexcept
@@ -195,7 +197,7 @@ void RoomReverb::processRun(float* left, float* right, int n) noexcept
     for (int i = 0; i < n; ++i)
         input[i] = (left[i] + right[i]) * gain;
 
-    Glide settings;
+    RunSettings settings;
     const bool gliding = glide(settings, n);
 
     float out[kSides][kRun];
@@ -224,29 +226,29 @@ void RoomReverb::processRun(float* left, float* right, int n) noexcept
     }
 }
 
-bool RoomReverb::glide(Glide& settings, int n) noexcept
+bool RoomReverb::glide(RunSettings& settings, int n) noexcept
 {
-    if (!isGliding()) // every getNextValue() would return the target: only the first is filled in
+    if (!isGliding()) // every next() would return the target: only the first is filled in
     {
-        settings.damp[0] = damping.getTargetValue();
-        settings.feedback[0] = feedback.getTargetValue();
-        settings.dry[0] = dryGain.getTargetValue();
-        settings.wet1[0] = wetGain1.getTargetValue();
-        settings.wet2[0] = wetGain2.getTargetValue();
+        settings.damp[0] = damping.getTarget();
+        settings.feedback[0] = feedback.getTarget();
+        settings.dry[0] = dryGain.getTarget();
+        settings.wet1[0] = wetGain1.getTarget();
+        settings.wet2[0] = wetGain2.getTarget();
         return false;
     }
     for (int i = 0; i < n; ++i)
     {
-        settings.damp[i] = damping.getNextValue();
-        settings.feedback[i] = feedback.getNextValue();
-        settings.dry[i] = dryGain.getNextValue();
-        settings.wet1[i] = wetGain1.getNextValue();
-        settings.wet2[i] = wetGain2.getNextValue();
+        settings.damp[i] = damping.next();
+        settings.feedback[i] = feedback.next();
+        settings.dry[i] = dryGain.next();
+        settings.wet1[i] = wetGain1.next();
+        settings.wet2[i] = wetGain2.next();
     }
     return true;
 }
 
-void RoomReverb::runCombs(Comb* combs, const float* input, const Glide& settings, bool gliding, float* out,
+void RoomReverb::runCombs(Comb* combs, const float* input, const RunSettings& settings, bool gliding, float* out,
                           int n) noexcept
 {
     static_assert(kCombs == 8, "two vectors of four combs");
@@ -327,8 +329,8 @@ float RoomReverb::largestHeld() const noexcept
 
 bool RoomReverb::isGliding() const noexcept
 {
-    return damping.isSmoothing() || feedback.isSmoothing() || dryGain.isSmoothing() || wetGain1.isSmoothing()
-        || wetGain2.isSmoothing();
+    return damping.isGliding() || feedback.isGliding() || dryGain.isGliding() || wetGain1.isGliding()
+        || wetGain2.isGliding();
 }
 
 // Empties the line; its index stays where it was unless the length changes.
@@ -351,3 +353,4 @@ float RoomReverb::Delay::largestHeld() const noexcept
         largest = std::max(largest, std::fabs(v));
     return largest;
 }
+} // namespace drum

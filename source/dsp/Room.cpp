@@ -1,19 +1,52 @@
-#include "plugin/Room.h"
+#include "dsp/Room.h"
 
-#include "plugin/OutputStage.h"
+#include "dsp/OutputStage.h"
 
 #include <algorithm>
 #include <cmath>
 
+namespace drum
+{
 void Room::prepare(double sampleRate, float roomSize)
 {
-    outputstage::prepareRoom(reverb, sampleRate, roomSize);
+    // The settings go first: setting the rate ends every glide at them, so the run starts with the
+    // room's own settings rather than gliding in from wherever the reverb stood before.
+    reverb.setParameters(outputstage::roomSettings(roomSize));
+    reverb.setSampleRate(sampleRate);
+    reverb.reset();
     ringing = fedSinceLook = false;
     peakSinceLook = 0.0f;
     clock = 0;
 }
 
 void Room::setRoomSize(float roomSize) { reverb.setParameters(outputstage::roomSettings(roomSize)); }
+
+void Room::addWet(float* left, float* right, const float* send, int n) noexcept
+{
+    // The send is mono: both reverb inputs get it, and with no dry level both come back wet.
+    constexpr int kChunk = 256;
+    float wetLeft[kChunk], wetRight[kChunk];
+    for (int done = 0; done < n; done += kChunk)
+    {
+        const int chunk = std::min(kChunk, n - done);
+        std::copy_n(send + done, chunk, wetLeft);
+        std::copy_n(send + done, chunk, wetRight);
+        process(wetLeft, wetRight, chunk);
+        float* l = left + done;
+        if (right == nullptr)
+        {
+            for (int i = 0; i < chunk; ++i)
+                l[i] += 0.5f * (wetLeft[i] + wetRight[i]);
+            continue;
+        }
+        float* r = right + done;
+        for (int i = 0; i < chunk; ++i)
+        {
+            l[i] += wetLeft[i];
+            r[i] += wetRight[i];
+        }
+    }
+}
 
 void Room::process(float* left, float* right, int n) noexcept
 {
@@ -46,3 +79,4 @@ void Room::process(float* left, float* right, int n) noexcept
         peakSinceLook = 0.0f;
     }
 }
+} // namespace drum

@@ -1,10 +1,23 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "dsp/LinearGlide.h"
 
 #include <vector>
 
-// The processor's room: the framework's reverb (eight parallel combs and four series all-passes
+namespace drum
+{
+// A reverb's settings, each 0..1, with the framework's defaults.
+struct RoomSettings
+{
+    float roomSize = 0.5f;
+    float damping = 0.5f;
+    float wetLevel = 0.33f;
+    float dryLevel = 0.4f;
+    float width = 1.0f;
+    float freezeMode = 0.0f; // frozen from 0.5 on: the room holds what it has for ever
+};
+
+// The shared room: the framework's reverb (eight parallel combs and four series all-passes
 // per side, settings gliding over 10 ms), transcribed with what the framework keeps private made
 // visible: how loud anything it still holds is, and whether its settings still glide. One step is
 // left out: the framework rounds every stored value through +0.1 and -0.1 to keep denormals away,
@@ -15,8 +28,8 @@ class RoomReverb
 public:
     RoomReverb();
 
-    const juce::Reverb::Parameters& getParameters() const noexcept { return parameters; }
-    void setParameters(const juce::Reverb::Parameters& newParameters);
+    const RoomSettings& getParameters() const noexcept { return parameters; }
+    void setParameters(const RoomSettings& newParameters);
     void setSampleRate(double sampleRate);
     // Empties every delay line and filter memory.
     void reset() noexcept;
@@ -57,7 +70,7 @@ private:
     static constexpr int kCombs = 8, kAllPasses = 4, kSides = 2;
 
     // The settings of each sample of a run.
-    struct Glide
+    struct RunSettings
     {
         float damp[kRun], feedback[kRun], dry[kRun], wet1[kRun], wet2[kRun];
     };
@@ -66,14 +79,15 @@ private:
     void processRun(float* left, float* right, int n) noexcept;
     // Fills in the settings of the next `n` samples, or, returning false, of the first alone when
     // none of them moves.
-    bool glide(Glide& settings, int n) noexcept;
-    static void runCombs(Comb* combs, const float* input, const Glide& settings, bool gliding, float* out,
+    bool glide(RunSettings& settings, int n) noexcept;
+    static void runCombs(Comb* combs, const float* input, const RunSettings& settings, bool gliding, float* out,
                          int n) noexcept;
     static void runAllPasses(Delay* allPasses, float* signal, int n) noexcept;
 
-    juce::Reverb::Parameters parameters;
+    RoomSettings parameters;
     float gain = 0.015f;
     Comb comb[kSides][kCombs];
     Delay allPass[kSides][kAllPasses];
-    juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
+    LinearGlide damping, feedback, dryGain, wetGain1, wetGain2;
 };
+} // namespace drum
