@@ -5,6 +5,9 @@
 #include <functional>
 #include <memory>
 
+// Where a part of the editor tells the user something: a title and a message, in the editor's words.
+using TellUser = std::function<void(const juce::String& title, const juce::String& message)>;
+
 // The editor's message boxes and questions, asynchronous, in its look and feel. Owns its windows,
 // so none outlives the editor; without a screen (a host rendering offline) nothing is shown.
 class Dialogs

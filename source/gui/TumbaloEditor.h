@@ -1,25 +1,21 @@
 #pragma once
 
 #include "dsp/PadCatalogue.h"
-#include "dsp/PadParamTable.h"
-#include "dsp/PadParams.h"
-#include "gui/BackgroundExport.h"
-#include "gui/ChoiceButtons.h"
 #include "gui/Dialogs.h"
 #include "gui/DrumKeyboard.h"
 #include "gui/EditorCanvas.h"
-#include "gui/ExportDialog.h"
+#include "gui/ExportActions.h"
+#include "gui/FileChoosers.h"
 #include "gui/KitBrowser.h"
+#include "gui/KnobArea.h"
 #include "gui/OrvaniLookAndFeel.h"
+#include "gui/PadActions.h"
 #include "gui/PadButton.h"
 #include "gui/SoundDisplay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
-#include <functional>
 #include <memory>
-#include <vector>
 
 class TumbaloProcessor;
 
@@ -31,14 +27,6 @@ class TumbaloEditor : public juce::AudioProcessorEditor, private juce::Timer
 public:
     static constexpr int kDesignWidth = 1100;
     static constexpr int kDesignHeight = 800;
-
-    // The two pages of the knob area: the sound of a full strike ("Klang"), and what velocity and
-    // chance do to each strike ("Dynamik"). The filter, amplifier and output stay on both.
-    enum class Page
-    {
-        sound,
-        strike
-    };
 
     explicit TumbaloEditor(TumbaloProcessor& processor);
     ~TumbaloEditor() override;
@@ -54,81 +42,48 @@ public:
 private:
     friend class TumbaloEditorTestAccess; // the tests drive the children as a user would
 
-    struct Knob
-    {
-        drum::PadParam param;
-        juce::Slider slider;
-        juce::Label label;
-        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
-    };
+    // The parts, added to the canvas in this order.
+    void addBrand();
+    void addKitRoomAndVolume();
+    void addPads();
+    void addDiceAndReset();
+    void addHistoryAndPages();
+    void addKeyboard();
 
     void addCaption(juce::Label& label, const juce::String& text);
-    void addKnob(drum::PadParam param);
-    ChoiceButtons& rowFor(drum::PadParam param);
-    void layoutPanel(int index);
-    void showPage(Page shown);
+    void showPage(KnobArea::Page shown);
     void showPad(int pad);
     void showSound(int pad);
     void showPadMenu(int pad);
     juce::PopupMenu padMenu(int pad);
     void tell(const juce::String& title, const juce::String& message);
+    // What the parts tell the user goes through `tell`.
+    TellUser teller();
     void showHistory();
-    // Runs an edit of the editor's as one step of the history, named after what it did to which pad.
-    void perform(const char* action, int pad, const std::function<void()>& edit);
-
-    // What the pad menu and the dice and reset buttons do to a pad.
-    void copyPad(int pad);
-    void pastePad(int pad);
-    void randomizePad(int pad);
-    void resetPad(int pad);
-    void savePad(int pad);
-    void loadPad(int pad);
-    void exportPad(int pad);
-    void exportKit();
-    // Asks where to write a file with `extension`, and before replacing one; then runs `write`.
-    void chooseFileToWrite(const juce::String& title, const juce::File& suggested, const juce::String& extension,
-                           std::function<void(const juce::File&)> write);
-    // The files behind "Pad speichern…" and "Pad laden…"; false where a message was shown instead.
-    bool savePadFile(int pad, const juce::File& file);
-    bool loadPadFile(int pad, const juce::File& file);
-    // Asks how to export, remembers the answer and passes it on.
-    void askExportChoice(const juce::String& title, std::function<void(const kitexport::Options&)> then);
-    // Start the exports behind "Pad exportieren…" and "Kit exportieren…"; the result is told
-    // once written. False, with a message, while another export runs.
-    bool startPadExport(int pad, const juce::File& file, const kitexport::Options& options);
-    bool startKitExport(const juce::File& folder, const kitexport::Options& options);
-    // What the dialog offers first: the last choice, else 24 bit, dry, at the host's rate.
-    kitexport::Options exportOptions() const;
-    void tellExportBusy();
 
     TumbaloProcessor& processorRef;
     OrvaniLookAndFeel lookAndFeel;
     juce::TooltipWindow tooltipWindow;
-    juce::Random random; // for "Zufall"
     EditorCanvas content;
     juce::HyperlinkButton websiteButton;
-    juce::Label kitCaption, roomCaption, gainCaption, hintLabel, groupCaption;
+    juce::Label kitCaption, roomCaption, gainCaption, hintLabel;
     KitBrowser kitBrowser;
     juce::Slider roomSlider, gainSlider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> roomAttachment, gainAttachment;
     juce::OwnedArray<PadButton> pads;
     SoundDisplay soundDisplay;
-    ChoiceButtons wave1Buttons, wave2Buttons, noiseTypeButtons, filterTypeButtons, groupButtons;
+    KnobArea knobArea;
     juce::TextButton diceButton, resetButton, undoButton, redoButton;
     juce::TextButton soundPageButton, strikePageButton;
-    std::vector<std::unique_ptr<Knob>> knobs;
-    std::array<juce::Label, drum::kNumPanels> panelNotes; // used by the panels that have a note
-    Page page = Page::sound;
     DrumKeyboard keyboard;
-    std::unique_ptr<juce::FileChooser> fileChooser;
     Dialogs dialogs { *this };
-    ExportDialog exportDialog { *this };
-    ExportSettings exportSettings;
+    FileChoosers fileChoosers { dialogs };
     // Where refusals, failures and finished exports are told; empty: a message box.
-    std::function<void(const juce::String& title, const juce::String& message)> reporter;
+    TellUser reporter;
+    PadActions padActions;
     int currentPad = -1;
     int lastPadHits[drum::kNumPads] {};
-    BackgroundExport exporter; // last: its thread stops before anything else goes
+    ExportActions exports; // last: its export thread stops before anything else goes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TumbaloEditor)
 };

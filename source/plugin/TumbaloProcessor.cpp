@@ -3,7 +3,6 @@
 #include "dsp/FactoryKits.h"
 #include "dsp/OutputStage.h"
 #include "dsp/WarmUp.h"
-#include "gui/TumbaloEditor.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/StateBlock.h"
@@ -76,8 +75,6 @@ bool TumbaloProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
     }
     return true;
 }
-
-juce::AudioProcessorEditor* TumbaloProcessor::createEditor() { return new TumbaloEditor(*this); }
 
 void TumbaloProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {

@@ -14,11 +14,11 @@ public:
           kitBox(e.kitBrowser.box()),
           pads(e.pads),
           soundDisplay(e.soundDisplay),
-          wave1Buttons(e.wave1Buttons),
-          wave2Buttons(e.wave2Buttons),
-          noiseTypeButtons(e.noiseTypeButtons),
-          filterTypeButtons(e.filterTypeButtons),
-          groupButtons(e.groupButtons),
+          wave1Buttons(e.knobArea.wave1Buttons),
+          wave2Buttons(e.knobArea.wave2Buttons),
+          noiseTypeButtons(e.knobArea.noiseTypeButtons),
+          filterTypeButtons(e.knobArea.filterTypeButtons),
+          groupButtons(e.knobArea.groupButtons),
           diceButton(e.diceButton),
           resetButton(e.resetButton),
           undoButton(e.undoButton),
@@ -26,7 +26,7 @@ public:
           soundPageButton(e.soundPageButton),
           strikePageButton(e.strikePageButton),
           keyboard(e.keyboard),
-          knobs(e.knobs),
+          knobs(e.knobArea.knobs),
           editor(e)
     {
     }
@@ -34,32 +34,35 @@ public:
     int currentPad() const { return editor.currentPad; }
 
     juce::PopupMenu padMenu(int pad) { return editor.padMenu(pad); }
-    void copyPad(int pad) { editor.copyPad(pad); }
-    void pastePad(int pad) { editor.pastePad(pad); }
-    bool savePadFile(int pad, const juce::File& file) { return editor.savePadFile(pad, file); }
-    bool loadPadFile(int pad, const juce::File& file) { return editor.loadPadFile(pad, file); }
+    void copyPad(int pad) { editor.padActions.copy(pad); }
+    void pastePad(int pad) { editor.padActions.paste(pad); }
+    bool savePadFile(int pad, const juce::File& file) { return editor.padActions.savePadFile(pad, file); }
+    bool loadPadFile(int pad, const juce::File& file) { return editor.padActions.loadPadFile(pad, file); }
     // With what the export dialog offers first, or with a choice made in it.
-    bool startPadExport(int pad, const juce::File& file) { return startPadExport(pad, file, editor.exportOptions()); }
+    bool startPadExport(int pad, const juce::File& file)
+    {
+        return startPadExport(pad, file, editor.exports.exportOptions());
+    }
     bool startPadExport(int pad, const juce::File& file, const kitexport::Options& options)
     {
-        return editor.startPadExport(pad, file, options);
+        return editor.exports.startPadExport(pad, file, options);
     }
-    bool startKitExport(const juce::File& folder) { return startKitExport(folder, editor.exportOptions()); }
+    bool startKitExport(const juce::File& folder) { return startKitExport(folder, editor.exports.exportOptions()); }
     bool startKitExport(const juce::File& folder, const kitexport::Options& options)
     {
-        return editor.startKitExport(folder, options);
+        return editor.exports.startKitExport(folder, options);
     }
-    kitexport::Options exportOptions() const { return editor.exportOptions(); }
+    kitexport::Options exportOptions() const { return editor.exports.exportOptions(); }
     // Where the editor remembers the export choice, instead of the user's settings.
-    void rememberExportChoicesIn(const juce::File& file) { editor.exportSettings = ExportSettings(file); }
-    bool isExporting() const { return editor.exporter.isBusy(); }
+    void rememberExportChoicesIn(const juce::File& file) { editor.exports.exportSettings = ExportSettings(file); }
+    bool isExporting() const { return editor.exports.exporter.isBusy(); }
     // Collects what the editor would tell the user.
     void collectMessages(juce::StringArray& messages)
     {
         editor.reporter = [&messages](const juce::String&, const juce::String& message) { messages.add(message); };
     }
 
-    TumbaloEditor::Knob& knobFor(drum::PadParam param)
+    KnobArea::Knob& knobFor(drum::PadParam param)
     {
         for (auto& knob : knobs)
             if (knob->param == param)
@@ -76,7 +79,7 @@ public:
     juce::TextButton &diceButton, &resetButton, &undoButton, &redoButton;
     juce::TextButton &soundPageButton, &strikePageButton;
     DrumKeyboard& keyboard;
-    std::vector<std::unique_ptr<TumbaloEditor::Knob>>& knobs;
+    std::vector<std::unique_ptr<KnobArea::Knob>>& knobs;
 
 private:
     TumbaloEditor& editor;
