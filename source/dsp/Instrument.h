@@ -20,7 +20,8 @@ struct InstrumentOutputs
 
 // Everything the plug-in outputs: the voices, the shared room and the end of its tail, the master
 // volume gliding to its setting and the soft clip, on the main output and on the pads' own.
-// Audio thread only; allocates only in prepare (and when a block is longer than prepared for).
+// Audio thread only, with denormals flushed to zero as the plug-in's audio thread has them (the
+// room relies on it); allocates only in prepare (and when a block is longer than prepared for).
 //
 // A block runs as beginBlock, then the strikes and sound-offs in time order, each at its sample,
 // then finishBlock.

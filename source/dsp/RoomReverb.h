@@ -21,7 +21,7 @@ struct RoomSettings
 // per side, settings gliding over 10 ms), transcribed with what the framework keeps private made
 // visible: how loud anything it still holds is, and whether its settings still glide. One step is
 // left out: the framework rounds every stored value through +0.1 and -0.1 to keep denormals away,
-// which the processor's flush-to-zero does already; that rounding kept a hum of about -111 dBFS
+// which the audio thread's flush-to-zero does already; that rounding kept a hum of about -111 dBFS
 // circulating for ever after the first strike. Without it a tail decays for real and can end.
 class RoomReverb
 {
