@@ -9,8 +9,8 @@
 //           velocities 100 to 127
 //   stress  32 keys (35 to 66) struck together on every 16th at velocity 127
 // Ours hears the notes on MIDI channel 10, the peer's kit on channel 1, where it listens.
+#include "LilvHost.h"
 #include "ThreadCpuTime.h"
-#include "lv2/LilvHost.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The built LV2 and VST3 in a real DAW: Ardour loads each on a MIDI track, plays a region of drum
 // notes and exports the session; the export must be what the plug-in renders for the same notes.
-#include "render/SmfBytes.h"
+#include "SmfBytes.h"
 
 #include "dsp/PadCatalogue.h"
 #include "plugin/TumbaloProcessor.h"

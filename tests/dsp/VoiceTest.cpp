@@ -289,35 +289,19 @@ TEST(Voice, RandomInRangeRecordsStayFiniteAtEveryRate)
     {
         for (int n = 0; n < 60; ++n)
         {
+            // Every field anywhere in its parameter's range; a choice field any of its codes.
             PadParams p;
-            p.wave1 = static_cast<drum::Wave>(pick(4));
-            p.pitch = uniform(20, 5000);
-            p.pitchEnv = uniform(0, 48);
-            p.pitchDecay = uniform(0.002f, 1);
-            p.oscLevel = uniform(0, 1);
-            p.wave2 = static_cast<drum::Wave>(pick(4));
-            p.detune = uniform(-24, 24);
-            p.mix = uniform(0, 1);
-            p.fm = uniform(0, 1);
-            p.ring = uniform(0, 1);
-            p.noiseType = static_cast<drum::NoiseType>(pick(4));
-            p.noise = uniform(0, 1);
-            p.noiseColour = uniform(0, 1);
-            p.noiseDecay = uniform(0.005f, 3);
-            p.click = uniform(0, 1);
-            p.filterType = static_cast<drum::FilterType>(pick(3));
-            p.cutoff = uniform(20, 20000);
-            p.resonance = n % 4 == 0 ? 1.0f : uniform(0, 1);
-            p.filterEnv = uniform(-1, 1);
-            p.filterDecay = uniform(0.002f, 2);
-            p.attack = uniform(0, 0.5f);
-            p.decay = uniform(0.01f, 5);
-            p.drive = uniform(0, 1);
-            p.group = pick(4);
-            p.level = n % 5 == 0 ? 6.0f : uniform(-36, 6);
-            p.pan = uniform(-1, 1);
-            p.velocity = uniform(0, 1);
-            p.room = uniform(0, 1);
+            for (const drum::PadParamInfo& row : drum::kPadParamTable)
+            {
+                const int codes = drum::codeCount(row.param);
+                drum::setFieldValue(p, row.param,
+                                    codes > 0 ? static_cast<float>(pick(codes)) : uniform(row.start, row.end));
+            }
+            // The resonance and the level also at their very top, where the filter and the gain peak.
+            if (n % 4 == 0)
+                p.resonance = drum::padParamInfo(drum::PadParam::resonance).end;
+            if (n % 5 == 0)
+                p.level = drum::padParamInfo(drum::PadParam::level).end;
             const float velocity = uniform(0, 1);
             const float ratio = std::exp2(uniform(-1, 2)); // chromatic notes reach from C3 to C6
             const auto out = measure::renderVoice(p, rate, static_cast<long>(rate * 0.4f), velocity, ratio,

@@ -1,3 +1,4 @@
+#include "SetParameter.h"
 #include "Snapshot.h"
 
 #include "gui/ChoiceButtons.h"
@@ -12,7 +13,7 @@ struct LooseParameter
 {
     juce::AudioParameterFloat parameter { juce::ParameterID("loose", 1), "Loose",
                                           juce::NormalisableRange<float>(-2.0f, 10.0f), 0.0f };
-    void set(float value) { parameter.setValueNotifyingHost(parameter.convertTo0to1(value)); }
+    void set(float value) { setInOwnUnits(parameter, value); }
 };
 
 struct GestureCounter : juce::AudioProcessorParameter::Listener

@@ -1,3 +1,4 @@
+#include "SetParameter.h"
 #include "Snapshot.h"
 
 #include "gui/DrumKeyboard.h"
@@ -33,11 +34,7 @@ protected:
         return image.getPixelAt(juce::roundToInt(key.getCentreX()), static_cast<int>(y));
     }
 
-    void selectPad(int pad)
-    {
-        auto* parameter = processor.getParameterState().getParameter("pad");
-        parameter->setValueNotifyingHost(parameter->convertTo0to1(static_cast<float>(pad)));
-    }
+    void selectPad(int pad) { setInOwnUnits(processor.getParameterState(), "pad", static_cast<float>(pad)); }
 
     TumbaloProcessor processor;
     OrvaniLookAndFeel lookAndFeel;

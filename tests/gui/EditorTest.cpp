@@ -1,12 +1,13 @@
+#include "SetParameter.h"
 #include "Snapshot.h"
 
+#include "AudioThread.h"
 #include "EditorTestAccess.h"
 #include "GestureCounter.h"
 #include "dsp/FactoryKits.h"
 #include "dsp/PadParamTable.h"
 #include "gui/PadRandomizer.h"
 #include "plugin/TumbaloProcessor.h"
-#include "validation/AudioThread.h"
 
 #include <cmath>
 #include <iterator>
@@ -27,11 +28,7 @@ protected:
         processor.processBlock(buffer, midi);
     }
 
-    void set(const juce::String& id, float value)
-    {
-        auto* parameter = processor.getParameterState().getParameter(id);
-        parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-    }
+    void set(const juce::String& id, float value) { setInOwnUnits(processor.getParameterState(), id, value); }
 
     float raw(const juce::String& id) { return processor.getParameterState().getRawParameterValue(id)->load(); }
 

@@ -1,3 +1,4 @@
+#include "SetParameter.h"
 #include "Snapshot.h"
 
 #include "dsp/FactoryKits.h"
@@ -14,11 +15,7 @@
 class SoundDisplayTest : public testing::Test
 {
 protected:
-    void set(const juce::String& id, float value)
-    {
-        auto* parameter = processor.getParameterState().getParameter(id);
-        parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-    }
+    void set(const juce::String& id, float value) { setInOwnUnits(processor.getParameterState(), id, value); }
 
     // What the editor does on every tick: show the selected pad with its current settings.
     void refresh()

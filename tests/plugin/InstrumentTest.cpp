@@ -1,6 +1,7 @@
 // The instrument driven directly gives the plug-in's output sample for sample: the plug-in only
 // translates the host's buffers, MIDI and parameters.
 #include "dsp/Instrument.h"
+#include "SetParameter.h"
 #include "dsp/OutputStage.h"
 #include "plugin/TumbaloProcessor.h"
 
@@ -144,8 +145,7 @@ TEST(Instrument, DrivenDirectlyGivesThePluginsOutputForAGrooveWithTheRoomRinging
             for (const auto& change : kChanges)
                 if (change.block == block)
                 {
-                    auto* parameter = processor.getParameterState().getParameter(change.id);
-                    parameter->setValueNotifyingHost(parameter->convertTo0to1(change.value));
+                    setInOwnUnits(processor.getParameterState(), change.id, change.value);
                     if (std::strcmp(change.id, "gain") == 0)
                         instrument.setGain(drum::outputstage::gainFactor(raw(processor, "gain")));
                     else

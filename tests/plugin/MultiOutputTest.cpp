@@ -1,6 +1,7 @@
 // The multi-output edition: each pad's dry sound on the main output or on its own stereo output,
 // the room on the main one, a switched-off output folded into the main, and all of it adding up to
 // the stereo mix.
+#include "SetParameter.h"
 #include "dsp/PadCatalogue.h"
 #include "plugin/TumbaloProcessor.h"
 
@@ -19,13 +20,6 @@ struct Note
 {
     int block, position, note, velocity;
 };
-
-void set(TumbaloProcessor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.getParameterState().getParameter(id);
-    ASSERT_NE(parameter, nullptr) << id;
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-}
 
 juce::String padId(int pad, const char* field) { return "p" + juce::String(pad + 1) + "_" + field; }
 
@@ -109,8 +103,8 @@ TEST_F(MultiOutputTest, TwelveStereoPadOutputsBesideTheMainOneThatAHostMaySwitch
 
 TEST_F(MultiOutputTest, StatesCarryOverBetweenTheEditions)
 {
-    set(stereo, padId(3, "pitch"), 333.0f);
-    set(stereo, "roomSize", 0.8f);
+    setInOwnUnits(stereo.getParameterState(), padId(3, "pitch"), 333.0f);
+    setInOwnUnits(stereo.getParameterState(), "roomSize", 0.8f);
     juce::MemoryBlock saved;
     stereo.getStateInformation(saved);
     ASSERT_TRUE(multi.restoreState(saved.getData(), static_cast<int>(saved.getSize())));
@@ -138,7 +132,7 @@ TEST_F(MultiOutputTest, ANewInstanceSoundsOnTheMainOutputAsTheStereoEdition)
 TEST_F(MultiOutputTest, AssignmentsMoveAPadBetweenItsPairAndTheMainOutput)
 {
     for (int pad = 0; pad < drum::kNumPads; ++pad)
-        set(fresh, padId(pad, "room"), 0.0f);
+        setInOwnUnits(fresh.getParameterState(), padId(pad, "room"), 0.0f);
     auto& assignment = fresh.getOutputAssignment();
     const auto snareStrike = [&] { return play(fresh, { { 0, 10, 38, 127 } }, 4); };
 
@@ -159,7 +153,7 @@ TEST_F(MultiOutputTest, EachPadSoundsOnItsOwnPairAndNowhereElse)
 {
     // Without room sends the main output carries nothing at all.
     for (int pad = 0; pad < drum::kNumPads; ++pad)
-        set(multi, padId(pad, "room"), 0.0f);
+        setInOwnUnits(multi.getParameterState(), padId(pad, "room"), 0.0f);
 
     for (int pad = 0; pad < drum::kNumPads; ++pad)
     {
@@ -179,7 +173,7 @@ TEST_F(MultiOutputTest, EachPadSoundsOnItsOwnPairAndNowhereElse)
 
 TEST_F(MultiOutputTest, TheRoomStaysOnTheMainOutput)
 {
-    set(multi, padId(drum::snare, "room"), 0.6f);
+    setInOwnUnits(multi.getParameterState(), padId(drum::snare, "room"), 0.6f);
     const auto out = play(multi, { { 0, 0, 38, 127 } }, 8);
     const float mainPeak = peakOfPair(out, 0);
     EXPECT_GT(mainPeak, 0.001f);
@@ -215,7 +209,7 @@ TEST_F(MultiOutputTest, AllOutputsAddUpToTheStereoMixAheadOfTheSoftClip)
     const auto volume = [](TumbaloProcessor& p) {
         return [&p](int block) {
             if (block == 2)
-                set(p, "gain", -9.0f);
+                setInOwnUnits(p.getParameterState(), "gain", -9.0f);
         };
     };
     const auto fromStereo = play(stereo, notes, 10, volume(stereo));

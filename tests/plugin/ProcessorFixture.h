@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SetParameter.h"
 #include "dsp/PadParamTable.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/TumbaloProcessor.h"
@@ -42,12 +43,7 @@ protected:
     }
 
     // Sets a parameter from a value in its own units, as a host would.
-    void set(const juce::String& id, float value)
-    {
-        auto* parameter = processor.getParameterState().getParameter(id);
-        ASSERT_NE(parameter, nullptr) << id;
-        parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-    }
+    void set(const juce::String& id, float value) { setInOwnUnits(processor.getParameterState(), id, value); }
 
     float raw(const juce::String& id) { return processor.getParameterState().getRawParameterValue(id)->load(); }
 

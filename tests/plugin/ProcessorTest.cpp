@@ -56,8 +56,7 @@ TEST_F(ProcessorTest, TheFirstStrikeSoundsTheSameHoweverOftenTheHostPrepares)
     set("p3_room", 0.8f);
     const auto once = play({ { 7, 38 } });
     TumbaloProcessor twice;
-    auto* room = twice.getParameterState().getParameter("p3_room");
-    room->setValueNotifyingHost(room->convertTo0to1(0.8f));
+    setInOwnUnits(twice.getParameterState(), "p3_room", 0.8f);
     for (int round = 0; round < 2; ++round)
         twice.prepareToPlay(kRate, kBlock);
     juce::MidiBuffer midi;
@@ -99,8 +98,7 @@ TEST_F(ProcessorTest, EveryNoteOfTheMap)
     {
         TumbaloProcessor fresh;
         fresh.prepareToPlay(kRate, kBlock);
-        auto* selected = fresh.getParameterState().getParameter("pad");
-        selected->setValueNotifyingHost(selected->convertTo0to1(4.0f)); // chromatic notes play the Zap
+        setInOwnUnits(fresh.getParameterState(), "pad", 4.0f); // chromatic notes play the Zap
         juce::MidiBuffer midi;
         midi.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(100)), 0);
         juce::AudioBuffer<float> buffer(2, 64);

@@ -32,12 +32,6 @@ Stereo play(TumbaloProcessor& processor, int blocks, int note = -1)
     return out;
 }
 
-void setParameter(TumbaloProcessor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.getParameterState().getParameter(id);
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-}
-
 // The room as it ran before its delay lines went through whole runs: one sample at a time through
 // each comb and all-pass, every setting stepped per sample. RoomReverb must give its bits.
 class SampleBySampleRoom
@@ -412,8 +406,8 @@ TEST(RoomTail, EndsOnceTheRoomHoldsNothingAboveTheFloorAndChangesNothingAbove120
     constexpr int kBlocks = 1400; // about 15 s at 48 kHz
     TumbaloProcessor processor;
     processor.prepareToPlay(48000.0, 512);
-    setParameter(processor, "roomSize", 1.0f); // the longest tail
-    play(processor, 1);                        // the room's settings glide to their place
+    setInOwnUnits(processor.getParameterState(), "roomSize", 1.0f); // the longest tail
+    play(processor, 1);                                             // the room's settings glide to their place
     const auto output = play(processor, kBlocks, 38);
 
     // The same, uncut: the engine, the room set up as the processor sets it up, and the output
@@ -467,8 +461,8 @@ TEST(RoomTail, AStrikeAfterALongSilenceSoundsAsInAFreshInstance)
     // A pad of tones only, so that the engine's noise seeds, which move on with every strike,
     // play no part.
     const auto tonesOnly = [](TumbaloProcessor& processor) {
-        setParameter(processor, "p1_noise", 0.0f);
-        setParameter(processor, "p1_click", 0.0f);
+        setInOwnUnits(processor.getParameterState(), "p1_noise", 0.0f);
+        setInOwnUnits(processor.getParameterState(), "p1_click", 0.0f);
     };
     TumbaloProcessor played, fresh;
     tonesOnly(played);

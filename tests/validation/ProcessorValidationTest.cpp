@@ -1,7 +1,7 @@
 // The validator rounds on the processor itself (the same rounds run on the built VST3 in
 // tests/vst3), plus what only the processor's own parameter types can show.
+#include "ValidationRounds.h"
 #include "plugin/TumbaloProcessor.h"
-#include "validation/ValidationRounds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The message thread restores states, loads kits and moves parameters while the audio thread
 // renders. Run under ThreadSanitizer in a build of its own; also a plain stress test elsewhere.
+#include "AudioThread.h"
 #include "plugin/TumbaloProcessor.h"
-#include "validation/AudioThread.h"
 
 #include <gtest/gtest.h>
 

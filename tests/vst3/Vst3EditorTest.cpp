@@ -4,8 +4,8 @@
 #include "HostedPlugin.h"
 #include "Snapshot.h"
 
+#include "AudioThread.h"
 #include "gui/OrvaniLookAndFeel.h"
-#include "validation/AudioThread.h"
 
 #include <atomic>
 #include <memory>

@@ -1,7 +1,7 @@
 // The validator rounds on the built VST3s (both editions) through JUCE's hosting: what the
 // wrapper, the host side's parameter caches and the VST3 state format add on top of the processor.
 #include "HostedPlugin.h"
-#include "validation/ValidationRounds.h"
+#include "ValidationRounds.h"
 
 namespace
 {
