@@ -6,10 +6,10 @@
 // of engine to literal is steadier than either figure.
 #include "LiteralVoice.h"
 #include "dsp/Engine.h"
-#include "dsp/FactoryKits.h"
 #include "dsp/OfflineStrike.h"
 #include "dsp/VectorMath.h"
 #include "dsp/Voice.h"
+#include "kit/FactoryKits.h"
 
 #include <benchmark/benchmark.h>
 

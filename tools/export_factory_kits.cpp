@@ -1,7 +1,7 @@
 // Writes the five factory kits as kit files into a folder, e.g. to start user kits from them:
 //   export_factory_kits ~/.local/share/"Tumbalo Oase"/Kits
-#include "dsp/FactoryKits.h"
-#include "dsp/KitFile.h"
+#include "kit/FactoryKits.h"
+#include "kit/KitFile.h"
 
 #include <cstdio>
 #include <fstream>

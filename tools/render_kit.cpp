@@ -1,7 +1,7 @@
 // Strikes each pad of the first factory kit once, at full velocity and 48 kHz, renders it until it
 // ends by itself and prints its length and peak.
-#include "dsp/FactoryKits.h"
 #include "dsp/OfflineStrike.h"
+#include "kit/FactoryKits.h"
 
 #include <algorithm>
 #include <climits>

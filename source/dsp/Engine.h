@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dsp/PadCatalogue.h"
-#include "dsp/PadParams.h"
 #include "dsp/Voice.h"
 #include "dsp/VoiceLanes.h"
+#include "kit/PadCatalogue.h"
+#include "kit/PadParams.h"
 
 #include <cstdint>
 

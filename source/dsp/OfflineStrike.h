@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dsp/Engine.h"
-#include "dsp/PadParams.h"
 #include "dsp/Voice.h"
+#include "kit/PadParams.h"
 
 #include <cstdint>
 

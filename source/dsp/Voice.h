@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dsp/Oscillator.h"
-#include "dsp/PadParams.h"
 #include "dsp/StrikeShape.h"
 #include "dsp/VoiceRules.h"
+#include "kit/PadParams.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/PadParams.h"
+#include "kit/PadParams.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "dsp/WarmUp.h"
 
 #include "dsp/Engine.h"
-#include "dsp/FactoryKits.h"
+#include "kit/FactoryKits.h"
 
 #include <memory>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "gui/ExportActions.h"
 
 #include "gui/FileChoosers.h"
-#include "plugin/GermanText.h"
-#include "plugin/SoundLibrary.h"
+#include "model/SoundLibrary.h"
 #include "plugin/TumbaloProcessor.h"
-#include "plugin/ValueText.h"
+#include "text/GermanText.h"
+#include "text/ValueText.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #include "gui/ExportDialog.h"
 
-#include "plugin/GermanText.h"
 #include "render/SongRender.h"
+#include "text/GermanText.h"
 
 #include <cmath>
 

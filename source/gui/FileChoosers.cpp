@@ -1,7 +1,7 @@
 #include "gui/FileChoosers.h"
 
 #include "gui/Dialogs.h"
-#include "plugin/GermanText.h"
+#include "text/GermanText.h"
 
 using german::text;
 

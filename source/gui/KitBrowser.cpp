@@ -1,7 +1,7 @@
 #include "gui/KitBrowser.h"
 
-#include "dsp/PadCatalogue.h"
 #include "gui/OrvaniLookAndFeel.h"
+#include "kit/PadCatalogue.h"
 #include "plugin/TumbaloProcessor.h"
 
 using orvani::text;

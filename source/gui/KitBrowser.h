@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/Dialogs.h"
-#include "plugin/SoundLibrary.h"
+#include "model/SoundLibrary.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

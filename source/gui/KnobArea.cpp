@@ -2,7 +2,7 @@
 
 #include "gui/OrvaniLookAndFeel.h"
 #include "gui/SlotEdges.h"
-#include "plugin/ParameterLayout.h"
+#include "model/ParameterLayout.h"
 #include "plugin/TumbaloProcessor.h"
 
 #include <utility>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dsp/PadParamTable.h"
-#include "dsp/PadParams.h"
 #include "gui/ChoiceButtons.h"
 #include "gui/EditorCanvas.h"
+#include "kit/PadParamTable.h"
+#include "kit/PadParams.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

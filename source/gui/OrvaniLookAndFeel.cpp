@@ -1,7 +1,7 @@
 #include "gui/OrvaniLookAndFeel.h"
 
-#include "dsp/PadCatalogue.h"
 #include "gui/FontCompat.h"
+#include "kit/PadCatalogue.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/GermanText.h"
+#include "text/GermanText.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>

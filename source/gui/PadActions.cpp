@@ -1,13 +1,13 @@
 #include "gui/PadActions.h"
 
-#include "dsp/PadCatalogue.h"
 #include "gui/FileChoosers.h"
 #include "gui/PadClipboard.h"
 #include "gui/PadRandomizer.h"
-#include "plugin/GermanText.h"
-#include "plugin/MidiNoteMap.h"
-#include "plugin/SoundLibrary.h"
+#include "kit/PadCatalogue.h"
+#include "model/MidiNoteMap.h"
+#include "model/SoundLibrary.h"
 #include "plugin/TumbaloProcessor.h"
+#include "text/GermanText.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
 #include "gui/PadButton.h"
 
-#include "dsp/PadCatalogue.h"
 #include "gui/OrvaniLookAndFeel.h"
-#include "plugin/MidiNoteMap.h"
-#include "plugin/PadSelection.h"
+#include "kit/PadCatalogue.h"
+#include "model/MidiNoteMap.h"
+#include "model/PadSelection.h"
 
 namespace
 {

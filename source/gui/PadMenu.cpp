@@ -3,8 +3,8 @@
 #include "gui/ExportActions.h"
 #include "gui/PadActions.h"
 #include "gui/PadClipboard.h"
-#include "plugin/GermanText.h"
 #include "plugin/TumbaloProcessor.h"
+#include "text/GermanText.h"
 
 namespace padmenu
 {

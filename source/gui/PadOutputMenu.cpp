@@ -1,8 +1,8 @@
 #include "gui/PadOutputMenu.h"
 
-#include "dsp/PadCatalogue.h"
-#include "plugin/GermanText.h"
-#include "plugin/PadOutputAssignment.h"
+#include "kit/PadCatalogue.h"
+#include "model/PadOutputAssignment.h"
+#include "text/GermanText.h"
 
 namespace padoutputmenu
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/PadParams.h"
+#include "kit/PadParams.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,10 +1,10 @@
 #include "gui/SoundDisplay.h"
 
 #include "dsp/OfflineStrike.h"
-#include "dsp/PadCatalogue.h"
 #include "dsp/StrikeShape.h"
 #include "gui/OrvaniLookAndFeel.h"
-#include "plugin/ValueText.h"
+#include "kit/PadCatalogue.h"
+#include "text/ValueText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/PadParams.h"
 #include "gui/FadingLight.h"
+#include "kit/PadParams.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

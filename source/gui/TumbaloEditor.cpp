@@ -2,10 +2,10 @@
 
 #include "gui/PadMenu.h"
 #include "gui/PadOutputMenu.h"
-#include "plugin/FrameworkTexts.h"
-#include "plugin/MidiNoteMap.h"
-#include "plugin/ParameterIds.h"
+#include "model/MidiNoteMap.h"
+#include "model/ParameterIds.h"
 #include "plugin/TumbaloProcessor.h"
+#include "text/FrameworkTexts.h"
 
 namespace
 {

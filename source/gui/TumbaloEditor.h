@@ -1,6 +1,5 @@
 #pragma once
 
-#include "dsp/PadCatalogue.h"
 #include "gui/Dialogs.h"
 #include "gui/DrumKeyboard.h"
 #include "gui/EditorCanvas.h"
@@ -12,6 +11,7 @@
 #include "gui/PadActions.h"
 #include "gui/PadButton.h"
 #include "gui/SoundDisplay.h"
+#include "kit/PadCatalogue.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,8 +1,8 @@
 #include "plugin/NoteNames.h"
 
-#include "dsp/PadCatalogue.h"
-#include "plugin/MidiNoteMap.h"
-#include "plugin/ValueText.h"
+#include "kit/PadCatalogue.h"
+#include "model/MidiNoteMap.h"
+#include "text/ValueText.h"
 
 #include <cstdlib>
 #include <functional>

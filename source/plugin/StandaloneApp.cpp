@@ -1,6 +1,6 @@
 // The standalone app: the framework's window around the plug-in, with every text in German. Built
 // into the app alone (the plug-in formats have no window of their own).
-#include "plugin/FrameworkTexts.h"
+#include "text/FrameworkTexts.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_utils/juce_audio_utils.h>

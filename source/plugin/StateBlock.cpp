@@ -1,8 +1,8 @@
 #include "plugin/StateBlock.h"
 
-#include "dsp/PadCatalogue.h"
-#include "dsp/PadParamTable.h"
-#include "plugin/ParameterLayout.h"
+#include "kit/PadCatalogue.h"
+#include "kit/PadParamTable.h"
+#include "model/ParameterLayout.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #include "plugin/TumbaloProcessor.h"
 
-#include "dsp/FactoryKits.h"
 #include "dsp/OutputStage.h"
 #include "dsp/WarmUp.h"
-#include "plugin/ParameterIds.h"
-#include "plugin/ParameterLayout.h"
+#include "kit/FactoryKits.h"
+#include "model/ParameterIds.h"
+#include "model/ParameterLayout.h"
 #include "plugin/StateBlock.h"
 
 #include <cmath>

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "dsp/Instrument.h"
-#include "dsp/PadCatalogue.h"
-#include "plugin/EditHistory.h"
-#include "plugin/KitOrigin.h"
-#include "plugin/PadActivity.h"
-#include "plugin/PadOutputAssignment.h"
-#include "plugin/PadParameters.h"
-#include "plugin/PadSelection.h"
+#include "kit/PadCatalogue.h"
+#include "model/EditHistory.h"
+#include "model/KitOrigin.h"
+#include "model/PadActivity.h"
+#include "model/PadOutputAssignment.h"
+#include "model/PadParameters.h"
+#include "model/PadSelection.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

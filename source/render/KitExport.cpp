@@ -1,12 +1,12 @@
 #include "render/KitExport.h"
 
 #include "dsp/StrikeShape.h"
-#include "plugin/GermanText.h"
-#include "plugin/ParameterIds.h"
-#include "plugin/SoundLibrary.h"
+#include "model/ParameterIds.h"
+#include "model/SoundLibrary.h"
 #include "plugin/TumbaloProcessor.h"
 #include "render/OneShot.h"
 #include "render/SfzText.h"
+#include "text/GermanText.h"
 
 #include <algorithm>
 #include <cmath>

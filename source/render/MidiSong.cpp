@@ -1,6 +1,6 @@
 #include "render/MidiSong.h"
 
-#include "plugin/GermanText.h"
+#include "text/GermanText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/Engine.h"
-#include "dsp/PadParams.h"
+#include "kit/PadParams.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

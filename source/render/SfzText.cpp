@@ -2,10 +2,10 @@
 
 #include "dsp/OutputStage.h"
 #include "dsp/VoiceRules.h"
-#include "plugin/GermanText.h"
-#include "plugin/MidiNoteMap.h"
-#include "plugin/SoundLibrary.h"
-#include "plugin/ValueText.h"
+#include "model/MidiNoteMap.h"
+#include "model/SoundLibrary.h"
+#include "text/GermanText.h"
+#include "text/ValueText.h"
 
 #include <cmath>
 #include <vector>

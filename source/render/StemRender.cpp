@@ -1,9 +1,9 @@
 #include "render/StemRender.h"
 
-#include "dsp/PadCatalogue.h"
-#include "plugin/GermanText.h"
+#include "kit/PadCatalogue.h"
 #include "plugin/TumbaloProcessor.h"
 #include "render/KitExport.h"
+#include "text/GermanText.h"
 
 #include <memory>
 #include <vector>

@@ -2,7 +2,7 @@
 // notes and exports the session; the export must be what the plug-in renders for the same notes.
 #include "SmfBytes.h"
 
-#include "dsp/PadCatalogue.h"
+#include "kit/PadCatalogue.h"
 #include "plugin/TumbaloProcessor.h"
 #include "render/MidiSong.h"
 #include "render/SongRender.h"

@@ -1,5 +1,5 @@
 #include "dsp/Engine.h"
-#include "dsp/FactoryKits.h"
+#include "kit/FactoryKits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Measure.h"
 
-#include "dsp/FactoryKits.h"
-#include "dsp/PadParamTable.h"
+#include "kit/FactoryKits.h"
+#include "kit/PadParamTable.h"
 
 #include <gtest/gtest.h>
 

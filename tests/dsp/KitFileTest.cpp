@@ -1,6 +1,6 @@
-#include "dsp/KitFile.h"
-#include "dsp/FactoryKits.h"
-#include "dsp/PadParamTable.h"
+#include "kit/KitFile.h"
+#include "kit/FactoryKits.h"
+#include "kit/PadParamTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/OfflineStrike.h"
-#include "dsp/PadParams.h"
+#include "kit/PadParams.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "dsp/OfflineStrike.h"
 #include "dsp/Engine.h"
-#include "dsp/FactoryKits.h"
+#include "kit/FactoryKits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "dsp/PadParamTable.h"
-#include "dsp/FactoryKits.h"
+#include "kit/PadParamTable.h"
+#include "kit/FactoryKits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "dsp/PadParams.h"
-#include "dsp/PadCatalogue.h"
-#include "dsp/PadParamTable.h"
+#include "kit/PadParams.h"
+#include "kit/PadCatalogue.h"
+#include "kit/PadParamTable.h"
 
 #include <gtest/gtest.h>
 

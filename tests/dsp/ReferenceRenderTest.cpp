@@ -1,9 +1,9 @@
 // Holds the voice to reference renders of the first factory kit made by an independent
 // implementation: 0.1 s of left, right, room and oscillator 1 frequency per pad, and each
 // voice's full length.
-#include "dsp/FactoryKits.h"
-#include "dsp/PadParamTable.h"
 #include "dsp/Voice.h"
+#include "kit/FactoryKits.h"
+#include "kit/PadParamTable.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "Measure.h"
 #include "WithField.h"
 #include "dsp/Engine.h"
-#include "dsp/FactoryKits.h"
 #include "dsp/VoiceRules.h"
+#include "kit/FactoryKits.h"
 
 #include <gtest/gtest.h>
 

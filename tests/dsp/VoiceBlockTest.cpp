@@ -6,10 +6,10 @@
 #include "OnEachPath.h"
 #include "WithField.h"
 #include "dsp/Engine.h"
-#include "dsp/FactoryKits.h"
-#include "dsp/PadParamTable.h"
 #include "dsp/VectorMath.h"
 #include "dsp/Voice.h"
+#include "kit/FactoryKits.h"
+#include "kit/PadParamTable.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "OnEachPath.h"
 #include "WithField.h"
 #include "dsp/Engine.h"
-#include "dsp/FactoryKits.h"
-#include "dsp/PadParamTable.h"
 #include "dsp/VectorMath.h"
+#include "kit/FactoryKits.h"
+#include "kit/PadParamTable.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "Measure.h"
 
 #include "WithField.h"
-#include "dsp/FactoryKits.h"
-#include "dsp/PadParamTable.h"
 #include "dsp/Voice.h"
+#include "kit/FactoryKits.h"
+#include "kit/PadParamTable.h"
 
 #include <gtest/gtest.h>
 

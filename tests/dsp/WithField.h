@@ -1,8 +1,8 @@
 #pragma once
 
 // A pad record with one field set, for the tests' tables of edge records.
-#include "dsp/PadParamTable.h"
-#include "dsp/PadParams.h"
+#include "kit/PadParamTable.h"
+#include "kit/PadParams.h"
 
 inline drum::PadParams withField(drum::PadParams p, drum::PadParam field, float value)
 {

@@ -1,6 +1,6 @@
 // Arbitrary bytes as a kit file and as a pad file: no crash, no hang, and whatever is accepted lies
 // within the parameters' ranges and writes out as a file that reads back bit-identical.
-#include "dsp/KitFile.h"
+#include "kit/KitFile.h"
 
 #include <cstdint>
 #include <cstdlib>

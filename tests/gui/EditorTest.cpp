@@ -4,9 +4,9 @@
 #include "AudioThread.h"
 #include "EditorTestAccess.h"
 #include "GestureCounter.h"
-#include "dsp/FactoryKits.h"
-#include "dsp/PadParamTable.h"
 #include "gui/PadRandomizer.h"
+#include "kit/FactoryKits.h"
+#include "kit/PadParamTable.h"
 #include "plugin/TumbaloProcessor.h"
 
 #include <cmath>

@@ -2,9 +2,9 @@
 #include "Snapshot.h"
 #include "TemporaryLibrary.h"
 
-#include "dsp/FactoryKits.h"
 #include "gui/KitBrowser.h"
-#include "plugin/ParameterLayout.h"
+#include "kit/FactoryKits.h"
+#include "model/ParameterLayout.h"
 #include "plugin/TumbaloProcessor.h"
 
 namespace

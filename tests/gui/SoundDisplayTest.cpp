@@ -1,10 +1,10 @@
 #include "SetParameter.h"
 #include "Snapshot.h"
 
-#include "dsp/FactoryKits.h"
 #include "dsp/OfflineStrike.h"
 #include "gui/OrvaniLookAndFeel.h"
 #include "gui/SoundDisplay.h"
+#include "kit/FactoryKits.h"
 #include "plugin/TumbaloProcessor.h"
 
 #include <algorithm>

@@ -2,10 +2,10 @@
 // reported, its pads sounding from their General MIDI notes, and its state carried over.
 #include "LilvHost.h"
 
-#include "dsp/FactoryKits.h"
-#include "dsp/PadCatalogue.h"
-#include "dsp/PadParamTable.h"
-#include "plugin/ParameterIds.h"
+#include "kit/FactoryKits.h"
+#include "kit/PadCatalogue.h"
+#include "kit/PadParamTable.h"
+#include "model/ParameterIds.h"
 
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>

@@ -1,6 +1,6 @@
 // The framework's own windows in German: every text they ask to have translated has a German
 // one, the framework uses it, and the buffer sizes it does not translate are relabelled.
-#include "plugin/FrameworkTexts.h"
+#include "text/FrameworkTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ProcessorFixture.h"
 
-#include "dsp/FactoryKits.h"
+#include "kit/FactoryKits.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // the room on the main one, a switched-off output folded into the main, and all of it adding up to
 // the stereo mix.
 #include "SetParameter.h"
-#include "dsp/PadCatalogue.h"
+#include "kit/PadCatalogue.h"
 #include "plugin/TumbaloProcessor.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // them read back the way a host resolves a name (channel → name set → note list → note).
 #include "plugin/NoteNames.h"
 
-#include "dsp/PadCatalogue.h"
+#include "kit/PadCatalogue.h"
 
 #include <gtest/gtest.h>
 

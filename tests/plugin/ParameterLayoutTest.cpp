@@ -1,8 +1,8 @@
 #include "ProcessorFixture.h"
 
-#include "dsp/FactoryKits.h"
-#include "plugin/ParameterLayout.h"
-#include "plugin/ValueText.h"
+#include "kit/FactoryKits.h"
+#include "model/ParameterLayout.h"
+#include "text/ValueText.h"
 
 #include <clocale>
 #include <cmath>

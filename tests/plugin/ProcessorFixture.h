@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SetParameter.h"
-#include "dsp/PadParamTable.h"
-#include "plugin/ParameterLayout.h"
+#include "kit/PadParamTable.h"
+#include "model/ParameterLayout.h"
 #include "plugin/TumbaloProcessor.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // the processing thread allocates while blocks run.
 #include "ProcessorFixture.h"
 
-#include "dsp/FactoryKits.h"
+#include "kit/FactoryKits.h"
 
 #include <atomic>
 #include <cstdlib>

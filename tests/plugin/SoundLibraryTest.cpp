@@ -1,6 +1,6 @@
 #include "TemporaryLibrary.h"
 
-#include "dsp/FactoryKits.h"
+#include "kit/FactoryKits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ProcessorFixture.h"
 
 #include "GestureCounter.h"
-#include "dsp/FactoryKits.h"
+#include "kit/FactoryKits.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "SmfBytes.h"
 
-#include "dsp/FactoryKits.h"
-#include "dsp/KitFile.h"
+#include "kit/FactoryKits.h"
+#include "kit/KitFile.h"
 #include "plugin/TumbaloProcessor.h"
 #include "render/SongRender.h"
 

@@ -1,10 +1,10 @@
 #include "SfzReader.h"
 
 #include "dsp/Engine.h"
-#include "dsp/FactoryKits.h"
 #include "dsp/OfflineStrike.h"
 #include "dsp/OutputStage.h"
-#include "plugin/MidiNoteMap.h"
+#include "kit/FactoryKits.h"
+#include "model/MidiNoteMap.h"
 #include "plugin/TumbaloProcessor.h"
 #include "render/KitExport.h"
 #include "render/OneShot.h"

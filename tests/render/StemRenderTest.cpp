@@ -2,7 +2,7 @@
 // and against the stereo render.
 #include "SmfBytes.h"
 
-#include "dsp/PadCatalogue.h"
+#include "kit/PadCatalogue.h"
 #include "plugin/TumbaloProcessor.h"
 #include "render/KitExport.h"
 #include "render/SongRender.h"

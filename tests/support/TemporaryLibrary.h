@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/SoundLibrary.h"
+#include "model/SoundLibrary.h"
 
 #include <cstdlib>
 #include <optional>

@@ -3,7 +3,7 @@
 // VST3 plays.
 #include "HostedPlugin.h"
 
-#include "dsp/PadCatalogue.h"
+#include "kit/PadCatalogue.h"
 
 #include <cmath>
 

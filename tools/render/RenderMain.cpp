@@ -2,12 +2,12 @@
 // a kit as one-shots with an SFZ file. Messages are one German line each; see --help.
 #include "RenderOptions.h"
 
-#include "plugin/GermanText.h"
-#include "plugin/SoundLibrary.h"
+#include "model/SoundLibrary.h"
 #include "plugin/TumbaloProcessor.h"
 #include "render/KitExport.h"
 #include "render/SongRender.h"
 #include "render/StemRender.h"
+#include "text/GermanText.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "RenderOptions.h"
 
-#include "dsp/PadCatalogue.h"
-#include "plugin/GermanText.h"
+#include "kit/PadCatalogue.h"
 #include "render/SongRender.h"
+#include "text/GermanText.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/PadCatalogue.h"
-#include "dsp/PadParams.h"
+#include "kit/PadCatalogue.h"
+#include "kit/PadParams.h"
 
 namespace drum
 {

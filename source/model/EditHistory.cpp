@@ -1,4 +1,4 @@
-#include "plugin/EditHistory.h"
+#include "model/EditHistory.h"
 
 EditHistory::EditHistory(juce::AudioProcessor& owner, std::function<juce::String(int)> namer, KitOrigin& kitOrigin,
                          PadOutputAssignment& padOutputs)

@@ -1,6 +1,6 @@
-#include "dsp/KitFile.h"
+#include "kit/KitFile.h"
 
-#include "dsp/PadParamTable.h"
+#include "kit/PadParamTable.h"
 
 #include <nlohmann/json.hpp>
 

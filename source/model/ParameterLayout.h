@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/PadParams.h"
+#include "kit/PadParams.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,4 @@
-#include "plugin/FrameworkTexts.h"
+#include "text/FrameworkTexts.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
-#include "plugin/ParameterLayout.h"
+#include "model/ParameterLayout.h"
 
-#include "dsp/FactoryKits.h"
-#include "dsp/PadParamTable.h"
-#include "plugin/ParameterIds.h"
-#include "plugin/ValueText.h"
+#include "kit/FactoryKits.h"
+#include "kit/PadParamTable.h"
+#include "model/ParameterIds.h"
+#include "text/ValueText.h"
 
 #include <cmath>
 

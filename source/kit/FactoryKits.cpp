@@ -1,6 +1,6 @@
-#include "dsp/FactoryKits.h"
+#include "kit/FactoryKits.h"
 
-#include "dsp/PadCatalogue.h"
+#include "kit/PadCatalogue.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "dsp/PadParamTable.h"
+#include "kit/PadParamTable.h"
 
 #include <cmath>
 

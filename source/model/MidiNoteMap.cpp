@@ -1,6 +1,6 @@
-#include "plugin/MidiNoteMap.h"
+#include "model/MidiNoteMap.h"
 
-#include "dsp/PadCatalogue.h"
+#include "kit/PadCatalogue.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "plugin/PadParameters.h"
+#include "model/PadParameters.h"
 
-#include "dsp/PadParamTable.h"
-#include "plugin/ParameterLayout.h"
+#include "kit/PadParamTable.h"
+#include "model/ParameterLayout.h"
 
 PadParameters::PadParameters(juce::AudioProcessorValueTreeState& state)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/PadParamTable.h"
+#include "kit/PadParamTable.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/KitFile.h"
+#include "kit/KitFile.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,9 +1,9 @@
-#include "plugin/PadSelection.h"
+#include "model/PadSelection.h"
 
-#include "dsp/PadCatalogue.h"
-#include "dsp/PadParamTable.h"
-#include "plugin/MidiNoteMap.h"
-#include "plugin/ParameterIds.h"
+#include "kit/PadCatalogue.h"
+#include "kit/PadParamTable.h"
+#include "model/MidiNoteMap.h"
+#include "model/ParameterIds.h"
 
 PadSelection::PadSelection(juce::AudioProcessorValueTreeState& parameters)
     : parameter(*parameters.getParameter(ids::selectedPad)), value(*parameters.getRawParameterValue(ids::selectedPad))

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/KitOrigin.h"
-#include "plugin/PadOutputAssignment.h"
+#include "model/KitOrigin.h"
+#include "model/PadOutputAssignment.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

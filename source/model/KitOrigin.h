@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/PadCatalogue.h"
-#include "dsp/PadParams.h"
-#include "plugin/PadParameters.h"
+#include "kit/PadCatalogue.h"
+#include "kit/PadParams.h"
+#include "model/PadParameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

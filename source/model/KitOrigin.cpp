@@ -1,7 +1,7 @@
-#include "plugin/KitOrigin.h"
+#include "model/KitOrigin.h"
 
-#include "dsp/FactoryKits.h"
-#include "plugin/ParameterIds.h"
+#include "kit/FactoryKits.h"
+#include "model/ParameterIds.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "plugin/PadOutputAssignment.h"
+#include "model/PadOutputAssignment.h"
 
-#include "dsp/PadCatalogue.h"
+#include "kit/PadCatalogue.h"
 
 namespace
 {

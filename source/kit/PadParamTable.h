@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/PadParams.h"
+#include "kit/PadParams.h"
 
 // One row per pad parameter: everything the layers around the record know about a field. The
 // parameter layout, the value texts, the sync, the kits and the editor's rows, panels and knobs

@@ -1,4 +1,4 @@
-#include "plugin/ValueText.h"
+#include "text/ValueText.h"
 
 #include <cmath>
 #include <locale>

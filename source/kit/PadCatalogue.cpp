@@ -1,4 +1,4 @@
-#include "dsp/PadCatalogue.h"
+#include "kit/PadCatalogue.h"
 
 namespace drum
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/PadCatalogue.h"
+#include "kit/PadCatalogue.h"
 
 #include <atomic>
 

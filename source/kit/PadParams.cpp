@@ -1,4 +1,4 @@
-#include "dsp/PadParams.h"
+#include "kit/PadParams.h"
 
 #include <cmath>
 

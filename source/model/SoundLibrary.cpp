@@ -1,6 +1,6 @@
-#include "plugin/SoundLibrary.h"
+#include "model/SoundLibrary.h"
 
-#include "plugin/GermanText.h"
+#include "text/GermanText.h"
 
 #include <algorithm>
 
