@@ -2,6 +2,7 @@
 // 512), and with a full pool of voices in small blocks, where the worst block counts.
 // Idle is compared with a silent block whose room still rings: that is what every silent block
 // cost before tails ended.
+#include "FrameworkReverb.h"
 #include "ThreadCpuTime.h"
 #include "dsp/OutputStage.h"
 #include "plugin/TumbaloProcessor.h"
@@ -71,16 +72,7 @@ void room(benchmark::State& state)
     reverb.reset();
     const auto settings = drum::outputstage::roomSettings(1.0f);
     if constexpr (std::is_same_v<Room, juce::Reverb>)
-    {
-        juce::Reverb::Parameters framework;
-        framework.roomSize = settings.roomSize;
-        framework.damping = settings.damping;
-        framework.wetLevel = settings.wetLevel;
-        framework.dryLevel = settings.dryLevel;
-        framework.width = settings.width;
-        framework.freezeMode = settings.freezeMode;
-        reverb.setParameters(framework);
-    }
+        reverb.setParameters(frameworkReverbSettings(settings));
     else
         reverb.setParameters(settings);
     std::vector<float> left(kBlock, 0.0f), right(kBlock, 0.0f);

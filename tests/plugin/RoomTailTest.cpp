@@ -1,6 +1,7 @@
 // The room and its tail: the transcribed reverb against the framework's and against its own
 // sample-by-sample loop, the tail's end against the processor's output without it, and a strike
 // after a long silence against a fresh instance.
+#include "FrameworkReverb.h"
 #include "ProcessorFixture.h"
 
 #include "dsp/OutputStage.h"
@@ -183,19 +184,6 @@ private:
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
 };
 
-// The framework's reverb set as ours is.
-juce::Reverb::Parameters frameworks(const drum::RoomSettings& settings)
-{
-    juce::Reverb::Parameters p;
-    p.roomSize = settings.roomSize;
-    p.damping = settings.damping;
-    p.wetLevel = settings.wetLevel;
-    p.dryLevel = settings.dryLevel;
-    p.width = settings.width;
-    p.freezeMode = settings.freezeMode;
-    return p;
-}
-
 drum::RoomSettings room(float size, float damping, float wet, float dry, float width, bool frozen = false)
 {
     drum::RoomSettings p;
@@ -233,7 +221,7 @@ TEST(RoomReverb, IsTheFrameworksReverbButForItsDenormalRounding)
             if (block % 50 == 0)
             {
                 const auto settings = drum::outputstage::roomSettings(static_cast<float>(block) / 200.0f);
-                theirs.setParameters(frameworks(settings));
+                theirs.setParameters(frameworkReverbSettings(settings));
                 ours.setParameters(settings);
             }
             for (std::size_t i = 0; i < left.size(); ++i)
