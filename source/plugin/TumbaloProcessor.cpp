@@ -198,6 +198,9 @@ void TumbaloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
 
 void TumbaloProcessor::setCurrentProgram(int index)
 {
+    // Hosts switch programs from their own threads, while the framework's message thread writes
+    // parameter values into the same state tree: the tree is changed with that thread held.
+    const juce::MessageManagerLock messageThreadHeld;
     loadKit(index);
     editHistory.forget();
     announceValuesToLv2Host();
@@ -248,7 +251,11 @@ void TumbaloProcessor::getStateInformation(juce::MemoryBlock& destData)
     stateblock::write(state, destData);
 }
 
-void TumbaloProcessor::setStateInformation(const void* data, int sizeInBytes) { restoreState(data, sizeInBytes); }
+void TumbaloProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    const juce::MessageManagerLock messageThreadHeld; // as for programs: the host's thread, our tree
+    restoreState(data, sizeInBytes);
+}
 
 bool TumbaloProcessor::restoreState(const void* data, int sizeInBytes)
 {
