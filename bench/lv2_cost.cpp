@@ -1,20 +1,25 @@
 // What the built LV2 costs a host: CPU seconds (of the rendering thread) per second of audio in the
 // project's lilv host, at 48 kHz in blocks of 512, for three patterns, median of five runs of 20 s
 // each; beside it, where it is installed, a peer synth-drum plug-in with its first drum kit, in the
-// same run, and peer/ours.
+// same run, and peer/ours. Ours plays factory kit 1 with its room, as a new instance does.
 // The peak of each output shows that both sounded.
 //   idle    no notes at all
-//   groove  one 4/4 bar of 16ths at 120 BPM, looped: hi-hat 42 on every 16th, bass drum 36 on 1
-//           and 3, snare 38 on 2 and 4, open hi-hat 46 on the last 16th, cymbal 49 on the first;
-//           velocities 100 to 127
-//   stress  32 keys (35 to 66) struck together on every 16th at velocity 127
+//   groove  one 4/4 bar of 16ths at 120 BPM, looped (steps counted from 1): bass drum 36 on 1, 9
+//           and 11, snare 38 on 5 and 13, closed hi-hat 42 on every odd step but 15, open hi-hat 46
+//           on 15, cymbal 49 on step 1 of every fourth bar; velocities 100 to 127; each note held
+//           half a step, the cymbal two steps
+//   stress  the 32 keys from 35 up struck together on every 16th at velocity 127, held half a step
 // Ours hears the notes on MIDI channel 10, the peer's kit on channel 1, where it listens.
+// The vector path ours renders on is the one TUMBALO_SIMD allows (scripts/bench.sh runs each path
+// the processor has); the first line names it.
 #include "LilvHost.h"
 #include "ThreadCpuTime.h"
+#include "dsp/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -32,37 +37,74 @@ const char* const kPeerPreset = "http://zynaddsubfx.sourceforge.net#preset_Drums
 const char* const kPeerPackage = "zynaddsubfx-lv2";
 
 using Event = LilvHost::Instance::Event;
+
+// A note on channel 1 (the run puts it on the plug-in's channel), from its step for `steps` steps.
+struct Note
+{
+    int key;
+    int velocity;
+    double steps = 0.5;
+};
 // The notes struck at one 16th of the loop.
-using Pattern = std::function<std::vector<Event>(long sixteenth)>;
+using Pattern = std::function<std::vector<Note>(long sixteenth)>;
 
-// A note-on on channel 1; the run puts it on the plug-in's channel.
-Event note(int key, int velocity)
+std::vector<Note> groove(long sixteenth)
 {
-    return { 0, { 0x90, static_cast<unsigned char>(key), static_cast<unsigned char>(velocity) }, {}, 0.0f };
-}
-
-std::vector<Event> groove(long sixteenth)
-{
-    const long step = sixteenth % 16;
+    const long step = sixteenth % 16 + 1;
     const int velocity = 100 + static_cast<int>((step * 9) % 28);
-    std::vector<Event> notes = { note(42, velocity) };
-    if (step == 0 || step == 8)
-        notes.push_back(note(36, 127));
-    if (step == 4 || step == 12)
-        notes.push_back(note(38, 120));
+    std::vector<Note> notes;
+    if (step == 1 || step == 9 || step == 11)
+        notes.push_back({ 36, 127 });
+    if (step == 5 || step == 13)
+        notes.push_back({ 38, 120 });
+    if (step % 2 == 1 && step != 15)
+        notes.push_back({ 42, velocity });
     if (step == 15)
-        notes.push_back(note(46, 110));
-    if (step == 0)
-        notes.push_back(note(49, 105));
+        notes.push_back({ 46, 110 });
+    if (step == 1 && (sixteenth / 16) % 4 == 0)
+        notes.push_back({ 49, 105, 2.0 });
     return notes;
 }
 
-std::vector<Event> stress(long)
+std::vector<Note> stress(long)
 {
-    std::vector<Event> notes;
+    std::vector<Note> notes;
     for (int key = 35; key < 67; ++key)
-        notes.push_back(note(key, 127));
+        notes.push_back({ key, 127 });
     return notes;
+}
+
+// Every note-on and note-off of a run, in the order of their samples.
+struct Timed
+{
+    long at;
+    Event event;
+};
+
+std::vector<Timed> timeline(const Pattern& pattern, long total, unsigned char channel)
+{
+    std::vector<Timed> events;
+    if (!pattern)
+        return events;
+    for (long sixteenth = 0; sixteenth * kSixteenth < total; ++sixteenth)
+        for (const Note& n : pattern(sixteenth))
+        {
+            const auto key = static_cast<unsigned char>(n.key);
+            const long on = sixteenth * kSixteenth;
+            events.push_back(
+                { on,
+                  { 0,
+                    { static_cast<unsigned char>(0x90 | channel), key, static_cast<unsigned char>(n.velocity) },
+                    {},
+                    0.0f } });
+            events.push_back({ on + static_cast<long>(n.steps * kSixteenth),
+                               { 0, { static_cast<unsigned char>(0x80 | channel), key, 0 }, {}, 0.0f } });
+        }
+    // Offs before ons at the same sample, so that a key struck again is not ended by its last note.
+    std::stable_sort(events.begin(), events.end(), [](const Timed& a, const Timed& b) {
+        return a.at != b.at ? a.at < b.at : (a.event.midi[0] & 0xf0) < (b.event.midi[0] & 0xf0);
+    });
+    return events;
 }
 
 // A plug-in to measure: the preset it starts from (or none) and its MIDI channel (0 to 15).
@@ -97,24 +139,23 @@ Figures run(const Subject& subject, const Pattern& pattern)
     if (subject.preset != nullptr)
         instance.restorePreset(subject.preset);
     const long total = static_cast<long>(LilvHost::kSampleRate) * kSeconds;
+    const std::vector<Timed> events = timeline(pattern, total, subject.channel);
+    auto next = events.begin();
+    std::vector<Event> block;
     float peak = 0.0f;
     // The rendering thread's own time: the host calls run() on it, and threads a plug-in keeps for
     // other work (the peer's OSC server) count for neither plug-in.
     const double start = threadCpuSeconds();
-    for (long block = 0; block < total; block += LilvHost::kMaxBlock)
+    for (long from = 0; from < total; from += LilvHost::kMaxBlock)
     {
-        std::vector<Event> events;
-        if (pattern)
-            for (long at = (block + kSixteenth - 1) / kSixteenth * kSixteenth; at < block + LilvHost::kMaxBlock;
-                 at += kSixteenth)
-                for (auto event : pattern(at / kSixteenth))
-                {
-                    event.frame = static_cast<int>(at - block);
-                    event.midi[0] |= subject.channel;
-                    events.push_back(event);
-                }
+        block.clear();
+        for (; next != events.end() && next->at < from + LilvHost::kMaxBlock; ++next)
+        {
+            block.push_back(next->event);
+            block.back().frame = static_cast<int>(next->at - from);
+        }
         // The outputs read where the plug-in wrote them: a copy would add the host's work to the cost.
-        const auto& outputs = instance.process(events, LilvHost::kMaxBlock);
+        const auto& outputs = instance.process(block, LilvHost::kMaxBlock);
         peak = std::max({ peak, peakOf(outputs[0], LilvHost::kMaxBlock), peakOf(outputs[1], LilvHost::kMaxBlock) });
     }
     return { (threadCpuSeconds() - start) / kSeconds, peak };
@@ -153,8 +194,19 @@ std::string nameOf(const LilvPlugin* plugin)
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    using drum::vecmath::Path;
+    if (argc > 1 && std::string(argv[1]) == "--paths") // for scripts/bench.sh: every path the processor has
+    {
+        unsetenv("TUMBALO_SIMD");
+        unsetenv("TUMBALO_SCALAR");
+        const Path best = drum::vecmath::bestPath();
+        for (const Path path : { Path::scalar, Path::avx2, Path::avx512 })
+            if (path <= best)
+                std::printf("%s\n", drum::vecmath::nameOf(path));
+        return 0;
+    }
     LilvHost host(TUMBALO_LV2_DIR);
     const LilvPlugin* plugin = host.find(TUMBALO_LV2_URI);
     if (plugin == nullptr)
@@ -163,6 +215,8 @@ int main()
         return 1;
     }
     const Subject ours { host, plugin, nullptr, 9 };
+    // The plug-in decides as this program does: the same processor, the same environment.
+    std::printf("ours: the %s path\n", drum::vecmath::nameOf(drum::vecmath::bestPath()));
 
     // The peer from the installed plug-ins, tried once so that a host it cannot run in says why.
     LilvHost peerHost(LilvHost::kSystemPath);

@@ -22,4 +22,9 @@ fi
 "$root/scripts/configure.sh" release build
 "$root/build/bench/engine_bench" "$@"
 "$root/build/bench/processor_bench" "$@"
-"$root/build/bench/lv2_cost"
+# The worst block, the room and the LV2's cost once more on each vector path the processor has.
+for path in $("$root/build/bench/lv2_cost" --paths); do
+    echo "== TUMBALO_SIMD=$path"
+    TUMBALO_SIMD=$path "$root/build/bench/processor_bench" --benchmark_filter='fullPoolWorstBlock|room<drum' "$@"
+    TUMBALO_SIMD=$path "$root/build/bench/lv2_cost"
+done

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #if TUMBALO_AVX2_PATH
 #include "dsp/avx2/Kernels.h"
@@ -27,10 +28,16 @@ bool processorHasTheVectorPath() noexcept
 #endif
 }
 
-bool scalarRequested() noexcept
+// The highest path the environment allows: TUMBALO_SIMD names one, TUMBALO_SCALAR=1 is the older
+// way of asking for the scalar path. Anything else allows every path.
+Path allowedPath() noexcept
 {
-    const char* value = std::getenv("TUMBALO_SCALAR");
-    return value != nullptr && std::strcmp(value, "1") == 0;
+    if (const char* simd = std::getenv("TUMBALO_SIMD"))
+        for (const Path path : { Path::scalar, Path::avx2, Path::avx512 })
+            if (std::strcmp(simd, nameOf(path)) == 0)
+                return path;
+    const char* scalar = std::getenv("TUMBALO_SCALAR");
+    return scalar != nullptr && std::strcmp(scalar, "1") == 0 ? Path::scalar : Path::avx512;
 }
 
 bool processorHasAvx512() noexcept
@@ -45,14 +52,20 @@ bool processorHasAvx512() noexcept
 
 } // namespace
 
+const char* nameOf(Path path) noexcept
+{
+    return path == Path::scalar ? "scalar" : path == Path::avx2 ? "avx2" : "avx512";
+}
+
 Path bestPath() noexcept
 {
-    if (!processorHasTheVectorPath() || scalarRequested())
+    const Path allowed = allowedPath();
+    if (!processorHasTheVectorPath() || allowed == Path::scalar)
         return Path::scalar;
 #if TUMBALO_AVX2_PATH
     avx2::prepare();
 #endif
-    return processorHasAvx512() ? Path::avx512 : Path::avx2;
+    return processorHasAvx512() && allowed == Path::avx512 ? Path::avx512 : Path::avx2;
 }
 
 namespace

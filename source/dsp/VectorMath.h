@@ -15,11 +15,14 @@ enum class Path
 
 // The path in use: the best the processor has (AVX2 needs FMA beside it; AVX-512 its F, VL, BW and
 // DQ parts), unless forced lower. Chosen once, at start-up; the environment variable
-// TUMBALO_SCALAR=1 forces the scalar path for a whole run.
+// TUMBALO_SIMD=scalar|avx2|avx512 caps it for a whole run (TUMBALO_SCALAR=1 is TUMBALO_SIMD=scalar).
 Path activePath() noexcept;
 
-// The best path this processor has (or scalar, where TUMBALO_SCALAR=1 asks for it).
+// The best path this processor has, no higher than the environment allows.
 Path bestPath() noexcept;
+
+// "scalar", "avx2" or "avx512": the path's name, as TUMBALO_SIMD takes it.
+const char* nameOf(Path path) noexcept;
 
 // Forces the scalar path (true) or returns to the best one the processor has (false). Not while
 // audio renders: for tests, benchmarks and start-up.
