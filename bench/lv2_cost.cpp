@@ -10,6 +10,7 @@
 //           half a step, the cymbal two steps
 //   stress  the 32 keys from 35 up struck together on every 16th at velocity 127, held half a step
 // Ours hears the notes on MIDI channel 10, the peer's kit on channel 1, where it listens.
+// `lv2_cost groove` (or any patterns named) measures just those.
 // The vector path ours renders on is the one TUMBALO_SIMD allows (scripts/bench.sh runs each path
 // the processor has); the first line names it.
 #include "LilvHost.h"
@@ -251,6 +252,9 @@ int main(int argc, char** argv)
     std::vector<std::string> silent;
     for (const auto& [name, pattern] : patterns)
     {
+        // Patterns named on the command line alone, where any are (to profile one).
+        if (argc > 1 && std::find(argv + 1, argv + argc, std::string(name)) == argv + argc)
+            continue;
         const Figures own = measure(ours, pattern);
         if (pattern && own.peak == 0.0f)
             silent.push_back(std::string("ours in ") + name);

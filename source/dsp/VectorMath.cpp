@@ -70,7 +70,59 @@ Path bestPath() noexcept
 
 namespace
 {
-std::atomic<Path> chosen { bestPath() };
+// The kernels of one path, chosen with the path: a call goes straight to its path's kernel.
+struct Kernels
+{
+    void (*exp2)(const float*, float*, int) noexcept;
+    void (*sin)(const float*, float*, int) noexcept;
+    void (*tan)(const float*, float*, int) noexcept;
+    void (*saturate)(const float*, float*, int) noexcept;
+    void (*square)(const float*, const float*, float*, int) noexcept;
+};
+
+// Element by element through the scalar functions: the results every path gives.
+namespace scalar
+{
+template <float (*f)(float)>
+void each(const float* in, float* out, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = f(in[i]);
+}
+
+float exp2Of(float x) { return std::exp2(x); }
+float sinOf(float x) { return std::sin(x); }
+float tanOf(float x) { return std::tan(x); }
+
+void square(const float* phase, const float* dt, float* out, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = bandLimitedSquareEverywhere(phase[i], dt[i]);
+}
+} // namespace scalar
+
+constexpr Kernels kScalar { scalar::each<scalar::exp2Of>, scalar::each<scalar::sinOf>, scalar::each<scalar::tanOf>,
+                            scalar::each<drum::saturate>, scalar::square };
+#if TUMBALO_AVX2_PATH
+constexpr Kernels kAvx2 { avx2::exp2, avx2::sin, avx2::tan, avx2::saturate, avx2::square };
+// tan and the square have no AVX-512 build: their AVX2 kernels serve.
+constexpr Kernels kAvx512 { avx512::exp2, avx512::sin, avx2::tan, avx512::saturate, avx2::square };
+#else
+constexpr Kernels kAvx2 = kScalar;
+constexpr Kernels kAvx512 = kScalar;
+#endif
+
+const Kernels* kernelsOf(Path path) noexcept
+{
+    return path == Path::avx512 ? &kAvx512 : path == Path::avx2 ? &kAvx2 : &kScalar;
+}
+
+// Constant-initialised to the scalar path, which is right whenever it runs: code that renders
+// before this file's start-up (another file's static initialiser) gets the scalar kernels.
+std::atomic<Path> chosen { Path::scalar };
+std::atomic<const Kernels*> kernels { &kScalar };
+
+const Kernels& use() noexcept { return *kernels.load(std::memory_order_relaxed); }
 } // namespace
 
 Path activePath() noexcept { return chosen.load(std::memory_order_relaxed); }
@@ -81,56 +133,21 @@ Path forcePath(Path path) noexcept
 {
     const Path best = bestPath();
     const Path used = path <= best ? path : best;
+    kernels.store(kernelsOf(used), std::memory_order_relaxed);
     chosen.store(used, std::memory_order_relaxed);
     return used;
 }
 
-#if TUMBALO_AVX2_PATH
-#define TUMBALO_DISPATCH(kernel, ...)                                                                                  \
-    if (activePath() != Path::scalar)                                                                                  \
-        return avx2::kernel(__VA_ARGS__);
-// For the kernels that have an AVX-512 build as well.
-#define TUMBALO_DISPATCH_WIDE(kernel, ...)                                                                             \
-    if (activePath() == Path::avx512)                                                                                  \
-        return avx512::kernel(__VA_ARGS__);                                                                            \
-    TUMBALO_DISPATCH(kernel, __VA_ARGS__)
-#else
-#define TUMBALO_DISPATCH(kernel, ...)
-#define TUMBALO_DISPATCH_WIDE(kernel, ...)
-#endif
-
-void exp2(const float* in, float* out, int n) noexcept
+namespace
 {
-    TUMBALO_DISPATCH_WIDE(exp2, in, out, n)
-    for (int i = 0; i < n; ++i)
-        out[i] = std::exp2(in[i]);
-}
+// At start-up: the best path the processor has and the environment allows.
+const Path startPath = forcePath(Path::avx512);
+} // namespace
 
-void sin(const float* in, float* out, int n) noexcept
-{
-    TUMBALO_DISPATCH_WIDE(sin, in, out, n)
-    for (int i = 0; i < n; ++i)
-        out[i] = std::sin(in[i]);
-}
+void exp2(const float* in, float* out, int n) noexcept { use().exp2(in, out, n); }
+void sin(const float* in, float* out, int n) noexcept { use().sin(in, out, n); }
+void tan(const float* in, float* out, int n) noexcept { use().tan(in, out, n); }
+void saturate(const float* in, float* out, int n) noexcept { use().saturate(in, out, n); }
 
-void tan(const float* in, float* out, int n) noexcept
-{
-    TUMBALO_DISPATCH(tan, in, out, n)
-    for (int i = 0; i < n; ++i)
-        out[i] = std::tan(in[i]);
-}
-
-void saturate(const float* in, float* out, int n) noexcept
-{
-    TUMBALO_DISPATCH_WIDE(saturate, in, out, n)
-    for (int i = 0; i < n; ++i)
-        out[i] = drum::saturate(in[i]);
-}
-
-void square(const float* phase, const float* dt, float* out, int n) noexcept
-{
-    TUMBALO_DISPATCH(square, phase, dt, out, n)
-    for (int i = 0; i < n; ++i)
-        out[i] = bandLimitedSquareEverywhere(phase[i], dt[i]);
-}
+void square(const float* phase, const float* dt, float* out, int n) noexcept { use().square(phase, dt, out, n); }
 } // namespace drum::vecmath

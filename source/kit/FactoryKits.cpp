@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace drum
 {
@@ -27,7 +28,7 @@ constexpr int none = 0, groupA = 1; // choke groups
 
 // Kit "Analog-Klassik", the base of every kit: one row per field in record order, one column per pad.
 // clang-format off
-constexpr Value kBaseKit[kNumPadParams][kNumPads] = {
+constexpr Value kBaseKit[][kNumPads] = {
     //                  Bassdrum    Rimshot      Snare        Klatschen    Zap         Tom tief     HiHat zu     Tom mittel   HiHat offen  Tom hoch     Becken       Kuhglocke
     /* wave1 */       { W::sine,    W::triangle, W::triangle, W::sine,     W::square,  W::sine,     W::sine,     W::sine,     W::sine,     W::sine,     W::square,   W::square },
     /* pitch */       { 48,         480,         185,         200,         120,        85,          200,         125,         200,         180,         560,         540 },
@@ -67,6 +68,7 @@ constexpr Value kBaseKit[kNumPadParams][kNumPads] = {
     /* varCutoff */   { 0,          0,           0,           0,           0,          0,           0,           0,           0,           0,           0,           0 },
 };
 // clang-format on
+static_assert(std::size(kBaseKit) == kNumPadParams, "one row per pad setting");
 
 enum class Op
 {
