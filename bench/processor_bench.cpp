@@ -99,14 +99,15 @@ void fullPoolWorstBlock(benchmark::State& state)
     processor.prepareToPlay(kRate, kSmallBlock);
     juce::AudioBuffer<float> buffer(processor.getTotalNumOutputChannels(), kSmallBlock);
     const int notes[] = { 36, 37, 38, 39, 40, 41, 42, 45, 46, 48, 49, 56 };
-    double worst = 0.0, worstCpu = 0.0;
+    double worst = 0.0, worstCpu = 0.0, strikeCpu = 0.0, otherCpu = 0.0;
     long blocks = 0;
     std::vector<double> took;
     took.reserve(static_cast<std::size_t>(state.max_iterations));
     for (auto _ : state)
     {
         juce::MidiBuffer midi;
-        if (blocks % 375 == 0) // every half second
+        const bool strikes = blocks % 375 == 0;
+        if (strikes) // every half second
             for (int round = 0; round < 2; ++round)
                 for (const int note : notes)
                     midi.addEvent(juce::MidiMessage::noteOn(10, note, static_cast<juce::uint8>(127)), round);
@@ -114,7 +115,9 @@ void fullPoolWorstBlock(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         processor.processBlock(buffer, midi);
         const std::chrono::duration<double> block = std::chrono::steady_clock::now() - start;
-        worstCpu = std::max(worstCpu, threadCpuSeconds() - cpuStart);
+        const double cpu = threadCpuSeconds() - cpuStart;
+        worstCpu = std::max(worstCpu, cpu);
+        (strikes ? strikeCpu : otherCpu) += cpu;
         worst = std::max(worst, block.count());
         took.push_back(block.count());
         ++blocks;
@@ -127,6 +130,10 @@ void fullPoolWorstBlock(benchmark::State& state)
     state.counters["worst_share_of_budget"] = worst / (kSmallBlock / kRate);
     state.counters["worst_cpu_block_us"] = worstCpu * 1.0e6;
     state.counters["worst_cpu_share_of_budget"] = worstCpu / (kSmallBlock / kRate);
+    // The blocks that start 24 strikes against the rest, on average: where the worst comes from.
+    const double strikeBlocks = static_cast<double>((blocks + 374) / 375);
+    state.counters["strike_block_cpu_us"] = strikeCpu / strikeBlocks * 1.0e6;
+    state.counters["other_block_cpu_us"] = otherCpu / (static_cast<double>(blocks) - strikeBlocks) * 1.0e6;
     state.SetItemsProcessed(state.iterations() * kSmallBlock);
 }
 } // namespace
