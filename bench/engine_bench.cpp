@@ -1,8 +1,8 @@
 // Cost of the sound engine in nanoseconds per voice-sample: each factory pad from strike to end,
 // each kit's duration-weighted average (all twelve pads in a row), and each kit in a full pool of 24
 // voices sounding at once. Runs at 48 kHz with flush-to-zero on, as the processor runs it.
-// The engine runs on the best path the processor has ("vector") and on the scalar path; the tests'
-// literal per-sample transcription runs beside them as the yardstick: on a shared machine the ratio
+// The engine runs on each path the processor has ("avx512", "avx2", "scalar"; TUMBALO_SIMD caps them),
+// and the tests' literal per-sample transcription runs beside them as the yardstick: on a shared machine the ratio
 // of engine to literal is steadier than either figure.
 #include "LiteralVoice.h"
 #include "dsp/Engine.h"
@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 #include <xmmintrin.h>
 
 namespace
@@ -73,18 +74,20 @@ long renderStrike(literal::Voice& voice, const drum::PadParams& params)
     return samples;
 }
 
+using drum::vecmath::Path;
+
 // The path the engine's benchmarks run on; restored to the best one afterwards.
 struct PathChoice
 {
-    explicit PathChoice(bool scalar) { drum::vecmath::forceScalar(scalar); }
+    explicit PathChoice(Path path) { drum::vecmath::forcePath(path); }
     ~PathChoice() { drum::vecmath::forceScalar(false); }
 };
 
 template <typename VoiceType>
-void kitStrikes(benchmark::State& state, int kit, bool scalar)
+void kitStrikes(benchmark::State& state, int kit, Path onPath)
 {
     flushDenormalsToZero();
-    const PathChoice path(scalar);
+    const PathChoice path(onPath);
     drum::PadParams pads[drum::kNumPads];
     for (int pad = 0; pad < drum::kNumPads; ++pad)
         pads[pad] = drum::factoryPad(kit, pad);
@@ -111,10 +114,10 @@ drum::PadParams poolPad(int kit, int pad)
     return params;
 }
 
-void enginePool(benchmark::State& state, int kit, bool scalar)
+void enginePool(benchmark::State& state, int kit, Path onPath)
 {
     flushDenormalsToZero();
-    const PathChoice path(scalar);
+    const PathChoice path(onPath);
     static drum::Engine engine;
     engine.prepare(kSampleRate);
     for (int pad = 0; pad < drum::kNumPads; ++pad)
@@ -179,28 +182,34 @@ std::string shortName(const char* name)
     return s;
 }
 
+// Each path the processor has (the environment may cap it), best first, then the yardstick.
+std::vector<Path> pathsHere()
+{
+    std::vector<Path> paths;
+    for (const Path path : { Path::avx512, Path::avx2, Path::scalar })
+        if (path <= drum::vecmath::bestPath())
+            paths.push_back(path);
+    return paths;
+}
+
 const int registered = [] {
     for (int kit = 0; kit < drum::kNumKits; ++kit)
     {
-        const std::string kitName = shortName(drum::kKitNames[kit]);
-        benchmark::RegisterBenchmark(("kit_average/" + kitName + "/vector").c_str(), kitStrikes<drum::Voice>, kit,
-                                     false)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("kit_average/" + kitName + "/scalar").c_str(), kitStrikes<drum::Voice>, kit, true)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("kit_average/" + kitName + "/literal").c_str(), kitStrikes<literal::Voice>, kit,
-                                     true)
+        const std::string name = "kit_average/" + shortName(drum::kKitNames[kit]) + "/";
+        for (const Path path : pathsHere())
+            benchmark::RegisterBenchmark((name + drum::vecmath::nameOf(path)).c_str(), kitStrikes<drum::Voice>, kit,
+                                         path)
+                ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((name + "literal").c_str(), kitStrikes<literal::Voice>, kit, Path::scalar)
             ->Unit(benchmark::kMillisecond);
     }
     for (int kit = 0; kit < drum::kNumKits; ++kit)
     {
-        const std::string kitName = shortName(drum::kKitNames[kit]);
-        benchmark::RegisterBenchmark(("pool_24_voices/" + kitName + "/vector").c_str(), enginePool, kit, false)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("pool_24_voices/" + kitName + "/scalar").c_str(), enginePool, kit, true)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("pool_24_voices/" + kitName + "/literal").c_str(), literalPool, kit)
-            ->Unit(benchmark::kMicrosecond);
+        const std::string name = "pool_24_voices/" + shortName(drum::kKitNames[kit]) + "/";
+        for (const Path path : pathsHere())
+            benchmark::RegisterBenchmark((name + drum::vecmath::nameOf(path)).c_str(), enginePool, kit, path)
+                ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((name + "literal").c_str(), literalPool, kit)->Unit(benchmark::kMicrosecond);
     }
     for (int kit = 0; kit < drum::kNumKits; ++kit)
         for (int pad = 0; pad < drum::kNumPads; ++pad)
