@@ -1,8 +1,8 @@
 #pragma once
 
-// What the AVX2 kernels share: walking an array in groups of lanes, handing lanes to the C library
-// and telling which double results might round to float otherwise than the library's. All of it
-// has internal linkage, so each kernel's translation unit keeps its own copy, built for AVX2.
+// What the AVX2 and AVX-512 kernels share: walking an array in groups of lanes and handing lanes to
+// the C library. All of it has internal linkage, so each kernel's translation unit keeps its own
+// copy, built for the kernel's instruction set.
 #include <immintrin.h>
 #include <stdint.h>
 
@@ -38,19 +38,5 @@ template <float (*function)(float)>
         const int lane = __builtin_ctz(lanes);
         out[lane] = function(in[lane]);
     }
-}
-
-// y rounded to float; `unsure` gets all ones in a lane within `margin` units of y's last place of a
-// point where the rounding to float changes: there, a library result a few units away might round
-// the other way.
-template <int64_t margin>
-[[gnu::always_inline]] inline __m128 roundChecked(__m256d y, __m256i& unsure) noexcept
-{
-    constexpr int64_t halfWay = int64_t { 1 } << 28; // of the 29 bits a double has beyond a float
-    const __m256i fromHalfWay = _mm256_and_si256(
-        _mm256_add_epi64(_mm256_castpd_si256(y), _mm256_set1_epi64x(margin - halfWay)),
-        _mm256_set1_epi64x(2 * halfWay - 1));
-    unsure = _mm256_cmpgt_epi64(_mm256_set1_epi64x(2 * margin), fromHalfWay);
-    return _mm256_cvtpd_ps(y);
 }
 } // namespace

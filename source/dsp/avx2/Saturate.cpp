@@ -15,52 +15,6 @@ constexpr int kLanes = 8 * kBlocks;
 
 #include "dsp/avx2/LaneGroups.h"
 
-struct Words
-{
-    __m256i v[2 * kBlocks];
-};
-
-// clang-format off
-[[gnu::always_inline]] inline Words splat(int64_t v) { return each<Words>([&](int) { return _mm256_set1_epi64x(v); }); }
-
-[[gnu::always_inline]] inline Floats operator&(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_and_ps(a.v[k], b.v[k]); }); }
-[[gnu::always_inline]] inline Floats operator|(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_or_ps(a.v[k], b.v[k]); }); }
-[[gnu::always_inline]] inline Floats andNot(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_andnot_ps(a.v[k], b.v[k]); }); }
-template <int predicate>
-[[gnu::always_inline]] inline Floats compare(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_cmp_ps(a.v[k], b.v[k], predicate); }); }
-[[gnu::always_inline]] inline Floats select(Floats mask, Floats ifTrue, Floats ifFalse) { return each<Floats>([&](int k) { return _mm256_blendv_ps(ifFalse.v[k], ifTrue.v[k], mask.v[k]); }); }
-
-[[gnu::always_inline]] inline Words operator+(Words a, Words b) { return each<Words>([&](int k) { return _mm256_add_epi64(a.v[k], b.v[k]); }); }
-[[gnu::always_inline]] inline Words operator-(Words a, Words b) { return each<Words>([&](int k) { return _mm256_sub_epi64(a.v[k], b.v[k]); }); }
-[[gnu::always_inline]] inline Words operator&(Words a, Words b) { return each<Words>([&](int k) { return _mm256_and_si256(a.v[k], b.v[k]); }); }
-[[gnu::always_inline]] inline Words operator>(Words a, Words b) { return each<Words>([&](int k) { return _mm256_cmpgt_epi64(a.v[k], b.v[k]); }); }
-[[gnu::always_inline]] inline Words andNot(Words a, Words b) { return each<Words>([&](int k) { return _mm256_andnot_si256(a.v[k], b.v[k]); }); }
-template <int n>
-[[gnu::always_inline]] inline Words shiftLeft(Words a) { return each<Words>([&](int k) { return _mm256_slli_epi64(a.v[k], n); }); }
-
-[[gnu::always_inline]] inline Words bits(Doubles a) { return each<Words>([&](int k) { return _mm256_castpd_si256(a.v[k]); }); }
-[[gnu::always_inline]] inline Doubles fromBits(Words a) { return each<Doubles>([&](int k) { return _mm256_castsi256_pd(a.v[k]); }); }
-// clang-format on
-
-// A bit per lane, lane i in bit i.
-[[gnu::always_inline]] inline uint32_t laneBits(Floats mask)
-{
-    uint32_t result = 0;
-#pragma GCC unroll 8
-    for (int k = 0; k < kBlocks; ++k)
-        result |= static_cast<uint32_t>(_mm256_movemask_ps(mask.v[k])) << (8 * k);
-    return result;
-}
-
-[[gnu::always_inline]] inline uint32_t laneBits(Words mask)
-{
-    uint32_t result = 0;
-#pragma GCC unroll 8
-    for (int k = 0; k < 2 * kBlocks; ++k)
-        result |= static_cast<uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(mask.v[k]))) << (4 * k);
-    return result;
-}
-
 // The table entries (T, H) for each lane's index: a 16-byte load per lane, then transposed.
 [[gnu::always_inline]] inline void lookUp(const uint64_t* table, Words index, Doubles& tail, Words& head)
 {

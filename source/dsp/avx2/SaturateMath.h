@@ -147,13 +147,13 @@ float saturateScalar(float x)
 {
     const Floats signBit = splat(-0.0f);
     const Floats magnitude = andNot(signBit, x);
-    const Floats small = compare<_CMP_LT_OQ>(magnitude, splat(kSmall));
-    const Floats large = compare<_CMP_GT_OQ>(magnitude, splat(kLarge));
+    const FloatMask small = compare<_CMP_LT_OQ>(magnitude, splat(kSmall));
+    const FloatMask large = compare<_CMP_GT_OQ>(magnitude, splat(kLarge));
 
     const Doubles e = expLanes(splat(2.0) * widen(magnitude));
     const Doubles q = (e - splat(1.0)) / (e + splat(1.0));
     const Words offset = (bits(q) & splat((int64_t { 1 } << 29) - 1)) - splat(kHalfway - kTieMargin);
-    const Words nearTie = andNot(splat(int64_t { 0 }) > offset, splat(2 * kTieMargin + 1) > offset);
+    const WordMask nearTie = andNot(splat(int64_t { 0 }) > offset, splat(2 * kTieMargin + 1) > offset);
     fallback = (laneBits(nearTie) & ~laneBits(small | large)) | laneBits(compare<_CMP_UNORD_Q>(x, x));
 
     Floats y = select(large, splat(1.0f), narrow(q));

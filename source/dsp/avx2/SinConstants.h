@@ -1,8 +1,8 @@
 #pragma once
 
 // sinf's reduction and polynomials as the C library (glibc) has them, for the kernels that
-// reproduce it (see avx2/Sin.cpp). Include it inside the kernel's anonymous namespace, after
-// <stdint.h> and Kernels.h.
+// reproduce it (see SinMath.h). Include it inside the kernel's anonymous namespace, after
+// <stdint.h>, Kernels.h and `using drum::vecmath::avx2::SinReduction`.
 
 constexpr double kHalfPiInverse = 0x1.45F306DC9C883p+23; // 2/pi, scaled by 2^24 to keep the quadrant
 constexpr double kHalfPi = 0x1.921FB54442D18p0;
@@ -26,10 +26,10 @@ constexpr double kC4 = 0x1.99343027bf8c3p-16;
 // as unsure within 2^12 units of half way: a wide margin, and one lane in 2^16 for the library.
 constexpr int64_t kUnsure = int64_t { 1 } << 12;
 
-// |x| (as bits) below which glibc returns x, and from which it reduces with 4/pi to 192 bits.
-constexpr int32_t kFirstComputed = 0x39800000; // 0x1p-12f
-constexpr int32_t kFirstOutside = 0x42f00000;  // 120.0f
+// |x| below which glibc returns x, and from which it reduces with 4/pi to 192 bits.
+constexpr float kFirstComputed = 0x1p-12f;
+constexpr float kFirstOutside = 120.0f;
 
 // pi/2 as two addends (see SinReduction), rounded once as with FMA or twice as without.
-constexpr drum::vecmath::avx2::SinReduction kRoundedOnce { kHalfPiHigh, kHalfPiLow };
-constexpr drum::vecmath::avx2::SinReduction kRoundedTwice { kHalfPi, 0.0 };
+constexpr SinReduction kRoundedOnce { kHalfPiHigh, kHalfPiLow };
+constexpr SinReduction kRoundedTwice { kHalfPi, 0.0 };
