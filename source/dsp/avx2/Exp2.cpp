@@ -13,8 +13,8 @@ constexpr int kLanes = 8 * kBlocks;
 
 #include "dsp/avx2/LaneGroups.h"
 
-#include "dsp/avx2/CheckedRounding.h"
 #include "dsp/avx2/Exp2Table.h"
+#include "dsp/avx2/LibraryFallback.h"
 
 // The table entries by plain loads: a gather is slower on some processors.
 struct Exp2Lookup
@@ -37,6 +37,9 @@ namespace drum::vecmath::avx2
 void exp2(const float* in, float* out, int n) noexcept
 {
     const Exp2Lookup table;
-    overGroups<kLanes>(in, out, n, [&table](const float* x, float* y) { exp2Elements(x, y, table); });
+    overGroupsChecked<exp2f>(
+        in, out, n, [&table](Floats x, uint32_t & fallback) __attribute__((always_inline)) {
+            return exp2Group(x, table, fallback);
+        });
 }
 } // namespace drum::vecmath::avx2

@@ -8,7 +8,7 @@
 // result lies that close to a point where the rounding to float changes is computed by the library
 // itself, as are x <= -125 (results near and below the smallest normal float), x >= 128, infinities
 // and NaN. Include it inside the kernel's anonymous namespace, after its lane groups, Exp2Table.h,
-// CheckedRounding.h and its `Exp2Lookup` (the table as the kernel reads it: `entries(k)` gives
+// LibraryFallback.h and its `Exp2Lookup` (the table as the kernel reads it: `entries(k)` gives
 // kTable[k & 31] in each lane).
 
 // exp2 on a group of lanes; `fallback` gets a bit for each lane left to the library.
@@ -32,18 +32,4 @@
     const Floats result = roundChecked<kUnsure>(y, unsure);
     fallback = (laneBits(inside) ^ kEveryLane) | unsure;
     return result;
-}
-
-// kLanes elements; `out` may be `in`.
-[[gnu::always_inline]] inline void exp2Elements(const float* in, float* out, const Exp2Lookup& table) noexcept
-{
-    const Floats x = load(in);
-    uint32_t fallback;
-    store(out, exp2Group(x, table, fallback));
-    if (fallback != 0)
-    {
-        float saved[kLanes]; // `out` may be `in`
-        store(saved, x);
-        byLibrary<exp2f>(saved, out, fallback);
-    }
 }

@@ -31,10 +31,16 @@ constexpr int kLanes = 8 * kBlocks;
     }
 }
 
+#include "dsp/avx2/LibraryFallback.h"
 #include "dsp/avx2/SaturateMath.h"
 } // namespace
 
 namespace drum::vecmath::avx2
 {
-void saturate(const float* in, float* out, int n) noexcept { overGroups<kLanes>(in, out, n, saturateElements); }
+void saturate(const float* in, float* out, int n) noexcept
+{
+    overGroupsChecked<saturateScalar>(
+        in, out, n,
+        [](Floats x, uint32_t & fallback) __attribute__((always_inline)) { return saturateGroup(x, fallback); });
+}
 } // namespace drum::vecmath::avx2

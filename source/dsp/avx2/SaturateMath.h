@@ -160,17 +160,3 @@ float saturateScalar(float x)
     y = andNot(signBit, y) | (signBit & x);
     return select(small, x, y);
 }
-
-// kLanes elements; `out` may be `in`.
-[[gnu::always_inline]] inline void saturateElements(const float* in, float* out) noexcept
-{
-    const Floats x = load(in);
-    uint32_t fallback;
-    store(out, saturateGroup(x, fallback));
-    if (fallback != 0)
-    {
-        float saved[kLanes]; // `out` may be `in`
-        store(saved, x);
-        byLibrary<saturateScalar>(saved, out, fallback);
-    }
-}

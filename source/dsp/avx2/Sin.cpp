@@ -16,7 +16,7 @@ constexpr int kLanes = 8 * kBlocks;
 
 #include "dsp/avx2/LaneGroups.h"
 
-#include "dsp/avx2/CheckedRounding.h"
+#include "dsp/avx2/LibraryFallback.h"
 #include "dsp/avx2/SinConstants.h"
 #include "dsp/avx2/SinMath.h"
 
@@ -63,6 +63,8 @@ void sin(const float* in, float* out, int n) noexcept
         return;
     }
     const SinReduction r = *reduction;
-    overGroups<kLanes>(in, out, n, [r](const float* x, float* y) { sinElements(x, y, r); });
+    overGroupsChecked<sinf>(
+        in, out,
+        n, [r](Floats x, uint32_t & fallback) __attribute__((always_inline)) { return sinGroup(x, r, fallback); });
 }
 } // namespace drum::vecmath::avx2

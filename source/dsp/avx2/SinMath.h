@@ -11,7 +11,7 @@
 //   so a lane whose result lies that close to a point where the rounding to float changes is computed
 //   by the library, as are |x| >= 120 (reduced with 4/pi to 192 bits), infinities and NaN.
 // Below 2^-12 glibc returns x itself, which we copy. Include it inside the kernel's anonymous
-// namespace, after its lane groups, SinConstants.h and CheckedRounding.h.
+// namespace, after its lane groups, SinConstants.h and LibraryFallback.h.
 
 // sin x in double lanes with 0x1p-12 <= |x| < 120, before the rounding to float.
 [[gnu::always_inline]] inline Doubles sinLanes(Doubles x, SinReduction reduction) noexcept
@@ -55,18 +55,4 @@
     const Floats y = roundChecked<kUnsure>(sinLanes(widen(x), reduction), unsure);
     fallback = laneBits(outside) | (unsure & ~laneBits(tiny));
     return select(tiny, x, y);
-}
-
-// kLanes elements; `out` may be `in`.
-[[gnu::always_inline]] inline void sinElements(const float* in, float* out, SinReduction reduction) noexcept
-{
-    const Floats x = load(in);
-    uint32_t fallback;
-    store(out, sinGroup(x, reduction, fallback));
-    if (fallback != 0)
-    {
-        float saved[kLanes]; // `out` may be `in`
-        store(saved, x);
-        byLibrary<sinf>(saved, out, fallback);
-    }
 }

@@ -18,6 +18,8 @@ constexpr int kLanes = 8 * kBlocks;
 
 #include "dsp/avx2/LaneGroups.h"
 
+#include "dsp/avx2/LibraryFallback.h"
+
 // 32-bit integer lanes; also the lane masks (all ones or zero).
 struct Ints
 {
@@ -64,8 +66,6 @@ template <int n>
         result |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(mask.v[k]))) << (8 * k);
     return result;
 }
-
-constexpr uint32_t kAllLanes = kLanes == 32 ? ~0u : (1u << kLanes) - 1;
 
 // 2/pi scaled by 2^24, so that truncating the product leaves the quadrant in bits 24..31, and
 // pi/2 in double.
@@ -155,7 +155,7 @@ constexpr int32_t kPio4Bits = 0x3f490fda;     // the last float tanf passes to t
 [[gnu::always_inline]] inline Floats tanGroup(Floats x, uint32_t& fallback)
 {
     const Ints ix = bits(x) & splat(0x7fffffff);
-    fallback = ~laneBits(andNot(splat(kSmallestBits) > ix, splat(kLargeBits) > ix)) & kAllLanes;
+    fallback = ~laneBits(andNot(splat(kSmallestBits) > ix, splat(kLargeBits) > ix)) & kEveryLane;
 
     // tanf's first branch, |x| <= pi/4, passes x to the kernel as it is. The reduction leaves such
     // x exactly so (n = 0, y1 = +0), so mixed groups send every lane through it.
@@ -168,23 +168,13 @@ constexpr int32_t kPio4Bits = 0x3f490fda;     // the last float tanf passes to t
     const Floats y1 = narrow(reduced - widen(y0));
     return kernel(y0, y1, splat(1) - shiftLeft<1>(n & splat(1)));
 }
-
-// kLanes elements; `out` may be `in`.
-[[gnu::always_inline]] inline void tanElements(const float* in, float* out) noexcept
-{
-    const Floats x = load(in);
-    uint32_t fallback;
-    store(out, tanGroup(x, fallback));
-    if (fallback != 0)
-    {
-        float saved[kLanes]; // `out` may be `in`
-        store(saved, x);
-        byLibrary<tanf>(saved, out, fallback);
-    }
-}
 } // namespace
 
 namespace drum::vecmath::avx2
 {
-void tan(const float* in, float* out, int n) noexcept { overGroups<kLanes>(in, out, n, tanElements); }
+void tan(const float* in, float* out, int n) noexcept
+{
+    overGroupsChecked<tanf>(
+        in, out, n, [](Floats x, uint32_t & fallback) __attribute__((always_inline)) { return tanGroup(x, fallback); });
+}
 } // namespace drum::vecmath::avx2

@@ -1,13 +1,5 @@
 // exp2f in AVX-512 registers (see dsp/avx2/Exp2Math.h), the table held in registers and read by
 // permutes.
-// GCC 12's AVX-512 intrinsics start some results from a register left undefined on purpose, which
-// -Wmaybe-uninitialized (or, where it can follow the register, -Wuninitialized) reports as a fault
-// of the code that inlines them.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
-
 #include "dsp/avx2/Kernels.h"
 #include "dsp/avx2/Lanes.h"
 
@@ -22,8 +14,8 @@ constexpr int kLanes = 16 * kBlocks;
 
 #include "dsp/avx512/LaneGroups.h"
 
-#include "dsp/avx2/CheckedRounding.h"
 #include "dsp/avx2/Exp2Table.h"
+#include "dsp/avx2/LibraryFallback.h"
 
 // The table's 32 entries in four registers.
 struct Exp2Lookup
@@ -55,6 +47,9 @@ namespace drum::vecmath::avx512
 void exp2(const float* in, float* out, int n) noexcept
 {
     const Exp2Lookup table;
-    overGroups<kLanes>(in, out, n, [&table](const float* x, float* y) { exp2Elements(x, y, table); });
+    overGroupsChecked<exp2f>(
+        in, out, n, [&table](Floats x, uint32_t & fallback) __attribute__((always_inline)) {
+            return exp2Group(x, table, fallback);
+        });
 }
 } // namespace drum::vecmath::avx512

@@ -7,6 +7,14 @@
 // Masks live in the processor's mask registers, a bit per lane (FloatMask, WordMask), where the
 // AVX2 build keeps lanes of all ones or zeros; the kernels use them only through these operations.
 
+// GCC 12's AVX-512 intrinsics start some results from a register left undefined on purpose, which
+// -Wmaybe-uninitialized (or, where it can follow the register, -Wuninitialized) reports as a fault
+// of the code that inlines them: off for the rest of the kernel's translation unit.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+
 struct Floats
 {
     __m512 v[kBlocks];

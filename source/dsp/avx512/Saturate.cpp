@@ -1,12 +1,6 @@
 // drum::saturate in AVX-512 registers (see SaturateMath.h): the same operations as the AVX2 kernel,
 // eight doubles to a register. Built with -mavx512f, -mavx512dq and -mavx512vl; called only once the
 // processor is known to have them.
-// GCC 12's AVX-512 intrinsics start some results from a register left undefined on purpose, which
-// -Wmaybe-uninitialized reports as a fault of the code that inlines them.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 #include "dsp/avx2/Kernels.h"
 #include "dsp/avx2/Lanes.h"
 
@@ -46,10 +40,16 @@ constexpr int kLanes = 16 * kBlocks;
     }
 }
 
+#include "dsp/avx2/LibraryFallback.h"
 #include "dsp/avx2/SaturateMath.h"
 } // namespace
 
 namespace drum::vecmath::avx512
 {
-void saturate(const float* in, float* out, int n) noexcept { overGroups<kLanes>(in, out, n, saturateElements); }
+void saturate(const float* in, float* out, int n) noexcept
+{
+    overGroupsChecked<saturateScalar>(
+        in, out, n,
+        [](Floats x, uint32_t & fallback) __attribute__((always_inline)) { return saturateGroup(x, fallback); });
+}
 } // namespace drum::vecmath::avx512

@@ -1,13 +1,5 @@
 // sinf in AVX-512 registers (see dsp/avx2/SinMath.h), with the reduction the AVX2 kernel's probe of
 // the library chose.
-// GCC 12's AVX-512 intrinsics start some results from a register left undefined on purpose, which
-// -Wmaybe-uninitialized (or, where it can follow the register, -Wuninitialized) reports as a fault
-// of the code that inlines them.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
-
 #include "dsp/avx2/Kernels.h"
 #include "dsp/avx2/Lanes.h"
 
@@ -24,7 +16,7 @@ constexpr int kLanes = 16 * kBlocks;
 
 #include "dsp/avx512/LaneGroups.h"
 
-#include "dsp/avx2/CheckedRounding.h"
+#include "dsp/avx2/LibraryFallback.h"
 #include "dsp/avx2/SinConstants.h"
 #include "dsp/avx2/SinMath.h"
 } // namespace
@@ -41,6 +33,8 @@ void sin(const float* in, float* out, int n) noexcept
         return;
     }
     const SinReduction r = *reduction;
-    overGroups<kLanes>(in, out, n, [r](const float* x, float* y) { sinElements(x, y, r); });
+    overGroupsChecked<sinf>(
+        in, out,
+        n, [r](Floats x, uint32_t & fallback) __attribute__((always_inline)) { return sinGroup(x, r, fallback); });
 }
 } // namespace drum::vecmath::avx512
