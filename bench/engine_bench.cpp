@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 #include <xmmintrin.h>
@@ -186,9 +187,9 @@ std::string shortName(const char* name)
 std::vector<Path> pathsHere()
 {
     std::vector<Path> paths;
-    for (const Path path : { Path::avx512, Path::avx2, Path::scalar })
-        if (path <= drum::vecmath::bestPath())
-            paths.push_back(path);
+    for (auto path = std::rbegin(drum::vecmath::kPaths); path != std::rend(drum::vecmath::kPaths); ++path)
+        if (*path <= drum::vecmath::bestPath())
+            paths.push_back(*path);
     return paths;
 }
 

@@ -203,7 +203,7 @@ int main(int argc, char** argv)
         unsetenv("TUMBALO_SIMD");
         unsetenv("TUMBALO_SCALAR");
         const Path best = drum::vecmath::bestPath();
-        for (const Path path : { Path::scalar, Path::avx2, Path::avx512 })
+        for (const Path path : drum::vecmath::kPaths)
             if (path <= best)
                 std::printf("%s\n", drum::vecmath::nameOf(path));
         return 0;

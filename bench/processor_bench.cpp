@@ -100,7 +100,7 @@ void fullPoolWorstBlock(benchmark::State& state)
     juce::AudioBuffer<float> buffer(processor.getTotalNumOutputChannels(), kSmallBlock);
     const int notes[] = { 36, 37, 38, 39, 40, 41, 42, 45, 46, 48, 49, 56 };
     double worst = 0.0, worstCpu = 0.0, strikeCpu = 0.0, otherCpu = 0.0;
-    long blocks = 0;
+    long blocks = 0, strikeBlocks = 0;
     std::vector<double> took;
     took.reserve(static_cast<std::size_t>(state.max_iterations));
     for (auto _ : state)
@@ -118,6 +118,7 @@ void fullPoolWorstBlock(benchmark::State& state)
         const double cpu = threadCpuSeconds() - cpuStart;
         worstCpu = std::max(worstCpu, cpu);
         (strikes ? strikeCpu : otherCpu) += cpu;
+        strikeBlocks += strikes ? 1 : 0;
         worst = std::max(worst, block.count());
         took.push_back(block.count());
         ++blocks;
@@ -131,9 +132,8 @@ void fullPoolWorstBlock(benchmark::State& state)
     state.counters["worst_cpu_block_us"] = worstCpu * 1.0e6;
     state.counters["worst_cpu_share_of_budget"] = worstCpu / (kSmallBlock / kRate);
     // The blocks that start 24 strikes against the rest, on average: where the worst comes from.
-    const double strikeBlocks = static_cast<double>((blocks + 374) / 375);
-    state.counters["strike_block_cpu_us"] = strikeCpu / strikeBlocks * 1.0e6;
-    state.counters["other_block_cpu_us"] = otherCpu / (static_cast<double>(blocks) - strikeBlocks) * 1.0e6;
+    state.counters["strike_block_cpu_us"] = strikeCpu / static_cast<double>(strikeBlocks) * 1.0e6;
+    state.counters["other_block_cpu_us"] = otherCpu / static_cast<double>(blocks - strikeBlocks) * 1.0e6;
     state.SetItemsProcessed(state.iterations() * kSmallBlock);
 }
 } // namespace

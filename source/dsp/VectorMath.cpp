@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 #if TUMBALO_AVX2_PATH
 #include "dsp/avx2/Kernels.h"
@@ -33,7 +32,7 @@ bool processorHasTheVectorPath() noexcept
 Path allowedPath() noexcept
 {
     if (const char* simd = std::getenv("TUMBALO_SIMD"))
-        for (const Path path : { Path::scalar, Path::avx2, Path::avx512 })
+        for (const Path path : kPaths)
             if (std::strcmp(simd, nameOf(path)) == 0)
                 return path;
     const char* scalar = std::getenv("TUMBALO_SCALAR");

@@ -12,6 +12,8 @@ enum class Path
     avx2,  // the kernels in AVX2, voices eight to a vector
     avx512 // the same kernels, voices sixteen to a vector of AVX-512
 };
+// Every path, the lowest first.
+constexpr Path kPaths[] = { Path::scalar, Path::avx2, Path::avx512 };
 
 // The path in use: the best the processor has (AVX2 needs FMA beside it; AVX-512 its F, VL, BW and
 // DQ parts), unless forced lower. Chosen once, at start-up; the environment variable

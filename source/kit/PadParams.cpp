@@ -39,9 +39,11 @@ void assign(Code& field, float v)
 bool PadParams::operator==(const PadParams& o) const
 {
     // Record order, stopping at the first difference.
-#define TUMBALO_PAD_SETTING_EQUAL(type, name, initial) &&name == o.name
+    // clang-format off
+#define TUMBALO_PAD_SETTING_EQUAL(type, name, initial) && name == o.name
     return true TUMBALO_PAD_SETTINGS(TUMBALO_PAD_SETTING_EQUAL);
 #undef TUMBALO_PAD_SETTING_EQUAL
+    // clang-format on
 }
 
 float fieldValue(const PadParams& params, PadParam param)

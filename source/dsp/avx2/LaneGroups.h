@@ -41,20 +41,20 @@ using WordMask = Words;
 
 template <int mode>
 [[gnu::always_inline]] inline Doubles round(Doubles a) { return each<Doubles>([&](int k) { return _mm256_round_pd(a.v[k], mode); }); }
-[[gnu::always_inline]] inline Doubles select(Words mask, Doubles ifTrue, Doubles ifFalse) { return each<Doubles>([&](int k) { return _mm256_blendv_pd(ifFalse.v[k], ifTrue.v[k], _mm256_castsi256_pd(mask.v[k])); }); }
+[[gnu::always_inline]] inline Doubles select(WordMask mask, Doubles ifTrue, Doubles ifFalse) { return each<Doubles>([&](int k) { return _mm256_blendv_pd(ifFalse.v[k], ifTrue.v[k], _mm256_castsi256_pd(mask.v[k])); }); }
 
 [[gnu::always_inline]] inline Floats operator&(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_and_ps(a.v[k], b.v[k]); }); }
 [[gnu::always_inline]] inline Floats operator|(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_or_ps(a.v[k], b.v[k]); }); }
 [[gnu::always_inline]] inline Floats andNot(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_andnot_ps(a.v[k], b.v[k]); }); }
 template <int predicate>
-[[gnu::always_inline]] inline Floats compare(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_cmp_ps(a.v[k], b.v[k], predicate); }); }
-[[gnu::always_inline]] inline Floats select(Floats mask, Floats ifTrue, Floats ifFalse) { return each<Floats>([&](int k) { return _mm256_blendv_ps(ifFalse.v[k], ifTrue.v[k], mask.v[k]); }); }
+[[gnu::always_inline]] inline FloatMask compare(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_cmp_ps(a.v[k], b.v[k], predicate); }); }
+[[gnu::always_inline]] inline Floats select(FloatMask mask, Floats ifTrue, Floats ifFalse) { return each<Floats>([&](int k) { return _mm256_blendv_ps(ifFalse.v[k], ifTrue.v[k], mask.v[k]); }); }
 
 [[gnu::always_inline]] inline Words operator+(Words a, Words b) { return each<Words>([&](int k) { return _mm256_add_epi64(a.v[k], b.v[k]); }); }
 [[gnu::always_inline]] inline Words operator-(Words a, Words b) { return each<Words>([&](int k) { return _mm256_sub_epi64(a.v[k], b.v[k]); }); }
 [[gnu::always_inline]] inline Words operator&(Words a, Words b) { return each<Words>([&](int k) { return _mm256_and_si256(a.v[k], b.v[k]); }); }
 [[gnu::always_inline]] inline Words operator^(Words a, Words b) { return each<Words>([&](int k) { return _mm256_xor_si256(a.v[k], b.v[k]); }); }
-[[gnu::always_inline]] inline Words operator>(Words a, Words b) { return each<Words>([&](int k) { return _mm256_cmpgt_epi64(a.v[k], b.v[k]); }); }
+[[gnu::always_inline]] inline WordMask operator>(Words a, Words b) { return each<Words>([&](int k) { return _mm256_cmpgt_epi64(a.v[k], b.v[k]); }); }
 [[gnu::always_inline]] inline Words andNot(Words a, Words b) { return each<Words>([&](int k) { return _mm256_andnot_si256(a.v[k], b.v[k]); }); }
 template <int n>
 [[gnu::always_inline]] inline Words shiftLeft(Words a) { return each<Words>([&](int k) { return _mm256_slli_epi64(a.v[k], n); }); }
@@ -83,7 +83,7 @@ template <int n>
 }
 
 // A bit per lane, lane i in bit i.
-[[gnu::always_inline]] inline uint32_t laneBits(Floats mask)
+[[gnu::always_inline]] inline uint32_t laneBits(FloatMask mask)
 {
     uint32_t result = 0;
 #pragma GCC unroll 8
@@ -92,7 +92,7 @@ template <int n>
     return result;
 }
 
-[[gnu::always_inline]] inline uint32_t laneBits(Words mask)
+[[gnu::always_inline]] inline uint32_t laneBits(WordMask mask)
 {
     uint32_t result = 0;
 #pragma GCC unroll 8

@@ -71,7 +71,6 @@ template <int predicate>
 [[gnu::always_inline]] inline WordMask andNot(WordMask a, WordMask b) { return each<WordMask>([&](int k) { return static_cast<__mmask8>(~a.v[k] & b.v[k]); }); }
 // The lanes whose lowest bit is set.
 [[gnu::always_inline]] inline WordMask lowBitSet(Words a) { return each<WordMask>([&](int k) { return _mm512_test_epi64_mask(a.v[k], _mm512_set1_epi64(1)); }); }
-[[gnu::always_inline]] inline Words andNot(Words a, Words b) { return each<Words>([&](int k) { return _mm512_andnot_si512(a.v[k], b.v[k]); }); }
 template <int n>
 [[gnu::always_inline]] inline Words shiftLeft(Words a) { return each<Words>([&](int k) { return _mm512_slli_epi64(a.v[k], n); }); }
 
