@@ -1,8 +1,10 @@
 #include "dsp/RoomReverb.h"
 
+#include "dsp/LaneMath.h"
+#include "dsp/VectorMath.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace drum
 {
@@ -15,109 +17,288 @@ constexpr int kStereoSpread = 23;
 
 bool isFrozen(float freezeMode) { return freezeMode >= 0.5f; }
 
-// Four floats with GCC's vector extensions: each operation is the scalar one per lane, so a lane
-// computes exactly what the scalar code would (no contraction, no reordering).
-using Lanes = float __attribute__((vector_size(16)));
+using namespace lanemath;
 
-Lanes load(const float* p) noexcept
+// V (a float, or a vector of them) from and to consecutive floats.
+template <typename V>
+LANES_INLINE V loadAt(const float* from)
 {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
+    V v;
+    __builtin_memcpy(&v, from, sizeof v);
     return v;
 }
-
-void store(float* p, Lanes v) noexcept { std::memcpy(p, &v, sizeof v); }
-
-Lanes splat(float v) noexcept { return Lanes { v, v, v, v }; }
-
-// Four lines over four samples become the four samples of the four lines, and back again.
-void transpose(Lanes (&rows)[4]) noexcept
+template <typename V>
+LANES_INLINE void storeAt(float* to, V v)
 {
-    const Lanes lo01 = __builtin_shufflevector(rows[0], rows[1], 0, 4, 1, 5);
-    const Lanes lo23 = __builtin_shufflevector(rows[2], rows[3], 0, 4, 1, 5);
-    const Lanes hi01 = __builtin_shufflevector(rows[0], rows[1], 2, 6, 3, 7);
-    const Lanes hi23 = __builtin_shufflevector(rows[2], rows[3], 2, 6, 3, 7);
+    __builtin_memcpy(to, &v, sizeof v);
+}
+
+// Four floats, for the baseline's registers; rows[m][l] becomes rows[l][m].
+using F4 = float __attribute__((vector_size(16), may_alias));
+LANES_INLINE void transpose(F4 (&rows)[4])
+{
+    const F4 lo01 = __builtin_shufflevector(rows[0], rows[1], 0, 4, 1, 5);
+    const F4 lo23 = __builtin_shufflevector(rows[2], rows[3], 0, 4, 1, 5);
+    const F4 hi01 = __builtin_shufflevector(rows[0], rows[1], 2, 6, 3, 7);
+    const F4 hi23 = __builtin_shufflevector(rows[2], rows[3], 2, 6, 3, 7);
     rows[0] = __builtin_shufflevector(lo01, lo23, 0, 1, 4, 5);
     rows[1] = __builtin_shufflevector(lo01, lo23, 2, 3, 6, 7);
     rows[2] = __builtin_shufflevector(hi01, hi23, 0, 1, 4, 5);
     rows[3] = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7);
 }
+using lanemath::transpose; // and eight of eight
 
-// One side's eight combs over a run that reaches no comb's wrap. `at` points at each comb's
-// current sample, `last` holds their damping filters' memories; `out` receives the sum of their
-// outputs, added in the combs' order from 0. Combs 0 to 3 run in the lanes of one vector, 4 to 7
-// in another, each lane recursing along time as the framework's comb does. With kGliding false the
-// damping and feedback stand at damp[0] and feedbackLevel[0].
-template <bool kGliding>
-void runCombLanes(float* const (&at)[8], float (&last)[8], const float* x, const float* damp,
-                  const float* feedbackLevel, float* out, int length) noexcept
+// The eight combs of one side or of both (kSides), in groups of as many as a vector G holds (four
+// or eight): comb c is lane c % width of group c / width, the left side's first. Each operation is
+// the scalar one per lane, so a lane computes exactly what the framework's comb computes (no
+// contraction, no reordering), and the groups' recursions along time run side by side: as many as
+// the processor has registers for.
+template <typename G, int kSides>
+struct CombBank
 {
-    Lanes lastLo = { last[0], last[1], last[2], last[3] };
-    Lanes lastHi = { last[4], last[5], last[6], last[7] };
-    const Lanes steadyKeep = splat(damp[0]), steadyPass = splat(1.0f - damp[0]);
-    const Lanes steadyFeedback = splat(feedbackLevel[0]);
-    const auto step = [&](int i, Lanes& lo, Lanes& hi) {
-        const Lanes keep = kGliding ? splat(damp[i]) : steadyKeep;
-        const Lanes pass = kGliding ? splat(1.0f - damp[i]) : steadyPass;
-        const Lanes f = kGliding ? splat(feedbackLevel[i]) : steadyFeedback;
-        const Lanes in = splat(x[i]);
-        lastLo = (lo * pass) + (lastLo * keep);
-        lastHi = (hi * pass) + (lastHi * keep);
-        lo = in + (lastLo * f);
-        hi = in + (lastHi * f);
-    };
+    static constexpr int kWidth = sizeof(G) / sizeof(float);
+    static constexpr int kPerSide = 8, kCombs = kSides * kPerSide, kGroups = kCombs / kWidth;
 
+    // One run of every comb that reaches no comb's wrap. `at` points at each comb's current sample,
+    // `last` holds their damping filters' memories; out[side] receives the sum of that side's eight
+    // outputs, added in the combs' order from 0. With kGliding false the damping and feedback stand
+    // at damp[0] and feedbackLevel[0].
+    template <bool kGliding>
+    LANES_INLINE static void run(float* const (&at)[kCombs], G (&last)[kGroups], const float* x, const float* damp,
+                                 const float* feedbackLevel, float* const (&out)[kSides], int length)
+    {
+        const G steadyKeep = damp[0] - G {}, steadyPass = (1.0f - damp[0]) - G {};
+        const G steadyFeedback = feedbackLevel[0] - G {};
+        // One sample of every group: rows[q][k] is what group q gives out, and becomes what it takes in.
+        const auto step = [&](auto& rows, int k, int i) __attribute__((always_inline))
+        {
+            const G keep = kGliding ? damp[i] - G {} : steadyKeep;
+            const G pass = kGliding ? (1.0f - damp[i]) - G {} : steadyPass;
+            const G f = kGliding ? feedbackLevel[i] - G {} : steadyFeedback;
+            const G in = x[i] - G {};
+            for (int q = 0; q < kGroups; ++q)
+            {
+                last[q] = (rows[q][k] * pass) + (last[q] * keep);
+                rows[q][k] = in + (last[q] * f);
+            }
+        };
+        int i = 0;
+        for (; i + kWidth <= length; i += kWidth)
+        {
+            // kWidth samples of each comb: the outputs are what the combs held, kWidth sums at
+            // once; transposed, kWidth samples of each group.
+            G rows[kGroups][kWidth];
+            for (int c = 0; c < kCombs; ++c)
+                rows[c / kWidth][c % kWidth] = loadAt<G>(at[c] + i);
+            for (int side = 0; side < kSides; ++side)
+            {
+                G sum = 0.0f - G {};
+                for (int c = side * kPerSide; c < (side + 1) * kPerSide; ++c)
+                    sum += rows[c / kWidth][c % kWidth];
+                storeAt(out[side] + i, sum);
+            }
+            for (auto& group : rows)
+                transpose(group);
+            for (int k = 0; k < kWidth; ++k)
+                step(rows, k, i + k);
+            for (auto& group : rows)
+                transpose(group);
+            for (int c = 0; c < kCombs; ++c)
+                storeAt(at[c] + i, rows[c / kWidth][c % kWidth]);
+        }
+        for (; i < length; ++i)
+        {
+            float held[kCombs];
+            for (int c = 0; c < kCombs; ++c)
+                held[c] = at[c][i];
+            G rows[kGroups][1];
+            for (int q = 0; q < kGroups; ++q)
+                rows[q][0] = loadAt<G>(held + q * kWidth);
+            for (int side = 0; side < kSides; ++side)
+            {
+                float sum = 0.0f;
+                for (int c = side * kPerSide; c < (side + 1) * kPerSide; ++c)
+                    sum += at[c][i];
+                out[side][i] = sum;
+            }
+            step(rows, 0, i);
+            for (int q = 0; q < kGroups; ++q)
+                storeAt(held + q * kWidth, rows[q][0]);
+            for (int c = 0; c < kCombs; ++c)
+                at[c][i] = held[c];
+        }
+    }
+};
+
+// The four all-passes in series at samples i onwards, as many as V holds.
+template <typename V>
+LANES_INLINE void allPassesAt(float* const (&at)[4], float* io, int i)
+{
+    V v = loadAt<V>(io + i);
+    for (int k = 0; k < 4; ++k)
+    {
+        const V held = loadAt<V>(at[k] + i);
+        storeAt(at[k] + i, v + (held * 0.5f));
+        v = held - v;
+    }
+    storeAt(io + i, v);
+}
+
+// One side's all-passes over a run that reaches no all-pass's wrap. Each reads what it took in a
+// full length before, so within the run no sample waits on another: V's lanes take consecutive
+// samples.
+template <typename V>
+LANES_INLINE void runAllPassLanes(float* const (&at)[4], float* io, int length)
+{
+    constexpr int kWidth = sizeof(V) / sizeof(float);
     int i = 0;
-    for (; i + 4 <= length; i += 4)
-    {
-        Lanes lo[4], hi[4];
-        for (int j = 0; j < 4; ++j)
-        {
-            lo[j] = load(at[j] + i);
-            hi[j] = load(at[j + 4] + i);
-        }
-        // The outputs are what the combs held: four samples' sums at once, comb by comb.
-        Lanes sum = splat(0.0f);
-        for (int j = 0; j < 4; ++j)
-            sum += lo[j];
-        for (int j = 0; j < 4; ++j)
-            sum += hi[j];
-        store(out + i, sum);
-
-        transpose(lo);
-        transpose(hi);
-        for (int k = 0; k < 4; ++k)
-            step(i + k, lo[k], hi[k]);
-        transpose(lo);
-        transpose(hi);
-        for (int j = 0; j < 4; ++j)
-        {
-            store(at[j] + i, lo[j]);
-            store(at[j + 4] + i, hi[j]);
-        }
-    }
+    for (; i + kWidth <= length; i += kWidth)
+        allPassesAt<V>(at, io, i);
     for (; i < length; ++i)
-    {
-        float sum = 0.0f;
-        for (int j = 0; j < 8; ++j)
-            sum += at[j][i];
-        out[i] = sum;
-        Lanes lo = { at[0][i], at[1][i], at[2][i], at[3][i] };
-        Lanes hi = { at[4][i], at[5][i], at[6][i], at[7][i] };
-        step(i, lo, hi);
-        for (int j = 0; j < 4; ++j)
-        {
-            at[j][i] = lo[j];
-            at[j + 4][i] = hi[j];
-        }
-    }
-    for (int j = 0; j < 4; ++j)
-    {
-        last[j] = lastLo[j];
-        last[j + 4] = lastHi[j];
-    }
+        allPassesAt<float>(at, io, i);
 }
 } // namespace
+
+// Sample by sample this is the framework's loop: the same operations on the same values in the
+// same order, only gathered into runs so that each delay line is read and written in one sweep.
+// Built once for each vector path, whose instructions differ and whose results do not: G is the
+// combs' group, kTogether how many sides' combs recurse side by side, V the all-passes' vector.
+struct RoomReverb::Runs
+{
+    template <typename G, int kTogether, typename V>
+    LANES_INLINE static void body(RoomReverb& room, float* left, float* right, int n) noexcept
+    {
+        float input[kRun];
+        for (int i = 0; i < n; ++i)
+            input[i] = (left[i] + right[i]) * room.gain;
+
+        RunSettings settings;
+        const bool gliding = room.glide(settings, n);
+
+        float out[kSides][kRun];
+        combs<G, kTogether>(room.comb, input, settings, gliding, out, n);
+        for (int side = 0; side < kSides; ++side)
+            allPasses<V>(room.allPass[side], out[side], n);
+
+        const float* outL = out[0];
+        const float* outR = out[1];
+        if (gliding)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                left[i] = outL[i] * settings.wet1[i] + outR[i] * settings.wet2[i] + left[i] * settings.dry[i];
+                right[i] = outR[i] * settings.wet1[i] + outL[i] * settings.wet2[i] + right[i] * settings.dry[i];
+            }
+            return;
+        }
+        const float wet1 = settings.wet1[0], wet2 = settings.wet2[0], dry = settings.dry[0];
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = outL[i] * wet1 + outR[i] * wet2 + left[i] * dry;
+            right[i] = outR[i] * wet1 + outL[i] * wet2 + right[i] * dry;
+        }
+    }
+
+    // The sides' combs, kTogether sides at a time.
+    template <typename G, int kTogether>
+    LANES_INLINE static void combs(Comb (&combs)[kSides][kCombs], const float* input, const RunSettings& settings,
+                                   bool gliding, float (&out)[kSides][kRun], int n) noexcept
+    {
+        for (int first = 0; first < kSides; first += kTogether)
+            combsOf<G, kTogether>(combs + first, input, settings, gliding, out + first, n);
+    }
+
+    template <typename G, int kTogether>
+    LANES_INLINE static void combsOf(Comb (*combs)[kCombs], const float* input, const RunSettings& settings,
+                                     bool gliding, float (*out)[kRun], int n) noexcept
+    {
+        using Bank = CombBank<G, kTogether>;
+        Comb* bank[Bank::kCombs];
+        for (int side = 0; side < kTogether; ++side)
+            for (int j = 0; j < kCombs; ++j)
+                bank[side * kCombs + j] = &combs[side][j];
+        float lasts[Bank::kCombs];
+        for (int c = 0; c < Bank::kCombs; ++c)
+            lasts[c] = bank[c]->last;
+        G last[Bank::kGroups];
+        for (int q = 0; q < Bank::kGroups; ++q)
+            last[q] = loadAt<G>(lasts + q * Bank::kWidth);
+        for (int done = 0; done < n;)
+        {
+            // Up to the first comb whose index wraps, so that every comb's run is one piece.
+            int length = n - done;
+            for (const Comb* c : bank)
+                length = std::min(length, c->delay.untilWrap());
+
+            float* at[Bank::kCombs];
+            for (int c = 0; c < Bank::kCombs; ++c)
+                at[c] = bank[c]->delay.buffer.data() + bank[c]->delay.index;
+            float* to[kTogether];
+            for (int side = 0; side < kTogether; ++side)
+                to[side] = out[side] + done;
+            if (gliding)
+                Bank::template run<true>(at, last, input + done, settings.damp + done, settings.feedback + done, to,
+                                         length);
+            else
+                Bank::template run<false>(at, last, input + done, settings.damp, settings.feedback, to, length);
+
+            for (Comb* c : bank)
+                c->delay.advance(length);
+            done += length;
+        }
+        for (int q = 0; q < Bank::kGroups; ++q)
+            storeAt(lasts + q * Bank::kWidth, last[q]);
+        for (int c = 0; c < Bank::kCombs; ++c)
+            bank[c]->last = lasts[c];
+    }
+
+    template <typename V>
+    LANES_INLINE static void allPasses(Delay (&allPasses)[kAllPasses], float* signal, int n) noexcept
+    {
+        static_assert(kAllPasses == 4, "four all-passes in series");
+        for (int done = 0; done < n;)
+        {
+            int length = n - done;
+            for (const Delay& a : allPasses)
+                length = std::min(length, a.untilWrap());
+            float* at[kAllPasses];
+            for (int k = 0; k < kAllPasses; ++k)
+                at[k] = allPasses[k].buffer.data() + allPasses[k].index;
+            runAllPassLanes<V>(at, signal + done, length);
+            for (Delay& a : allPasses)
+                a.advance(length);
+            done += length;
+        }
+    }
+
+    static void baseline(RoomReverb& room, float* left, float* right, int n) noexcept
+    {
+        body<F4, 1, F4>(room, left, right, n);
+    }
+#if TUMBALO_AVX2_PATH
+    __attribute__((target("avx2"))) static void avx2(RoomReverb& room, float* left, float* right, int n) noexcept
+    {
+        body<F8, 2, F8>(room, left, right, n);
+    }
+    __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq"))) static void avx512(RoomReverb& room, float* left,
+                                                                                          float* right, int n) noexcept
+    {
+        body<F8, 2, F16>(room, left, right, n);
+    }
+#endif
+
+    static Run onPath(vecmath::Path path) noexcept
+    {
+#if TUMBALO_AVX2_PATH
+        if (path == vecmath::Path::avx512)
+            return avx512;
+        if (path == vecmath::Path::avx2)
+            return avx2;
+#endif
+        (void) path;
+        return baseline;
+    }
+};
 
 RoomReverb::RoomReverb()
 {
@@ -150,6 +331,7 @@ void RoomReverb::updateDamping() noexcept
 
 void RoomReverb::setSampleRate(double sampleRate)
 {
+    run = Runs::onPath(vecmath::activePath());
     // At least one sample each, so that absurdly low rates still give working delay lines.
     const int rate = static_cast<int>(sampleRate);
     const auto length = [rate](int tuning) { return std::max(1, (rate * tuning) / 44100); };
@@ -186,44 +368,7 @@ void RoomReverb::reset() noexcept
 void RoomReverb::processStereo(float* left, float* right, int numSamples) noexcept
 {
     for (int done = 0; done < numSamples; done += kRun)
-        processRun(left + done, right + done, std::min(kRun, numSamples - done));
-}
-
-// Sample by sample this is the framework's loop: the same operations on the same values in the
-// same order, only gathered into runs so that each delay line is read and written in one sweep.
-void RoomReverb::processRun(float* left, float* right, int n) noexcept
-{
-    float input[kRun];
-    for (int i = 0; i < n; ++i)
-        input[i] = (left[i] + right[i]) * gain;
-
-    RunSettings settings;
-    const bool gliding = glide(settings, n);
-
-    float out[kSides][kRun];
-    for (int side = 0; side < kSides; ++side)
-    {
-        runCombs(comb[side], input, settings, gliding, out[side], n);
-        runAllPasses(allPass[side], out[side], n);
-    }
-
-    const float* outL = out[0];
-    const float* outR = out[1];
-    if (gliding)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            left[i] = outL[i] * settings.wet1[i] + outR[i] * settings.wet2[i] + left[i] * settings.dry[i];
-            right[i] = outR[i] * settings.wet1[i] + outL[i] * settings.wet2[i] + right[i] * settings.dry[i];
-        }
-        return;
-    }
-    const float wet1 = settings.wet1[0], wet2 = settings.wet2[0], dry = settings.dry[0];
-    for (int i = 0; i < n; ++i)
-    {
-        left[i] = outL[i] * wet1 + outR[i] * wet2 + left[i] * dry;
-        right[i] = outR[i] * wet1 + outL[i] * wet2 + right[i] * dry;
-    }
+        run(*this, left + done, right + done, std::min(kRun, numSamples - done));
 }
 
 bool RoomReverb::glide(RunSettings& settings, int n) noexcept
@@ -246,72 +391,6 @@ bool RoomReverb::glide(RunSettings& settings, int n) noexcept
         settings.wet2[i] = wetGain2.next();
     }
     return true;
-}
-
-void RoomReverb::runCombs(Comb* combs, const float* input, const RunSettings& settings, bool gliding, float* out,
-                          int n) noexcept
-{
-    static_assert(kCombs == 8, "two vectors of four combs");
-    float last[kCombs];
-    for (int j = 0; j < kCombs; ++j)
-        last[j] = combs[j].last;
-    for (int done = 0; done < n;)
-    {
-        // Up to the first comb whose index wraps, so that every comb's run is one piece.
-        int length = n - done;
-        for (int j = 0; j < kCombs; ++j)
-            length = std::min(length, combs[j].delay.untilWrap());
-
-        float* at[kCombs];
-        for (int j = 0; j < kCombs; ++j)
-            at[j] = combs[j].delay.buffer.data() + combs[j].delay.index;
-        if (gliding)
-            runCombLanes<true>(at, last, input + done, settings.damp + done, settings.feedback + done, out + done,
-                               length);
-        else
-            runCombLanes<false>(at, last, input + done, settings.damp, settings.feedback, out + done, length);
-
-        for (int j = 0; j < kCombs; ++j)
-            combs[j].delay.advance(length);
-        done += length;
-    }
-    for (int j = 0; j < kCombs; ++j)
-        combs[j].last = last[j];
-}
-
-void RoomReverb::runAllPasses(Delay* allPasses, float* signal, int n) noexcept
-{
-    static_assert(kAllPasses == 4, "four all-passes in series");
-    for (int done = 0; done < n;)
-    {
-        int length = n - done;
-        for (int k = 0; k < kAllPasses; ++k)
-            length = std::min(length, allPasses[k].untilWrap());
-        float* __restrict a = allPasses[0].buffer.data() + allPasses[0].index;
-        float* __restrict b = allPasses[1].buffer.data() + allPasses[1].index;
-        float* __restrict c = allPasses[2].buffer.data() + allPasses[2].index;
-        float* __restrict d = allPasses[3].buffer.data() + allPasses[3].index;
-        float* __restrict io = signal + done;
-        for (int i = 0; i < length; ++i)
-        {
-            float v = io[i];
-            float held = a[i];
-            a[i] = v + (held * 0.5f);
-            v = held - v;
-            held = b[i];
-            b[i] = v + (held * 0.5f);
-            v = held - v;
-            held = c[i];
-            c[i] = v + (held * 0.5f);
-            v = held - v;
-            held = d[i];
-            d[i] = v + (held * 0.5f);
-            io[i] = held - v;
-        }
-        for (int k = 0; k < kAllPasses; ++k)
-            allPasses[k].advance(length);
-        done += length;
-    }
 }
 
 float RoomReverb::largestHeld() const noexcept

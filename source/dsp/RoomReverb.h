@@ -76,13 +76,14 @@ private:
     };
 
     void updateDamping() noexcept;
-    void processRun(float* left, float* right, int n) noexcept;
     // Fills in the settings of the next `n` samples, or, returning false, of the first alone when
     // none of them moves.
     bool glide(RunSettings& settings, int n) noexcept;
-    static void runCombs(Comb* combs, const float* input, const RunSettings& settings, bool gliding, float* out,
-                         int n) noexcept;
-    static void runAllPasses(Delay* allPasses, float* signal, int n) noexcept;
+
+    // A run of at most kRun samples, as each vector path builds it (RoomReverb.cpp).
+    struct Runs;
+    using Run = void (*)(RoomReverb& room, float* left, float* right, int n) noexcept;
+    Run run = nullptr; // the path in use when the rate was set
 
     RoomSettings parameters;
     float gain = 0.015f;

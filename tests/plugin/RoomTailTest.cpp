@@ -6,6 +6,7 @@
 
 #include "dsp/OutputStage.h"
 #include "dsp/RoomReverb.h"
+#include "dsp/VectorMath.h"
 
 #include <cmath>
 #include <cstring>
@@ -292,101 +293,106 @@ TEST(RoomReverb, GivesTheBitsOfTheSampleBySampleLoop)
     const std::vector<int> mixed { 1, 7, 64, 333, 512, 4096, 8192, 100, 3 };
 
     const juce::ScopedNoDenormals noDenormals;
-    for (const double rate : { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
-    {
-        // 8192 is longer than the longest delay at every rate (7140 samples at 192 kHz).
-        for (const auto& blocks :
-             std::vector<std::vector<int>> { { 1 }, { 7 }, { 64 }, { 333 }, { 512 }, { 4096 }, { 8192 }, mixed })
+    // On every path the processor has: each builds the runs with its own vectors.
+    for (const drum::vecmath::Path path : drum::vecmath::kPaths)
+        for (const double rate : { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
         {
-            SCOPED_TRACE(testing::Message()
-                         << rate << " Hz, first block of " << blocks.front() << " in " << blocks.size());
-            SampleBySampleRoom expected;
-            drum::RoomReverb actual;
-            expected.setParameters(plain);
-            actual.setParameters(plain);
-            expected.setSampleRate(rate);
-            actual.setSampleRate(rate);
-            expected.reset();
-            actual.reset();
-
-            juce::Random random(11);
-            std::vector<float> left, right, ourLeft, ourRight;
-            float loudest = 0.0f; // while nothing goes in
-            bool glidePassedABlockEnd = false;
-            std::size_t nextBlock = 0;
-            long played = 0;
-            for (std::size_t p = 0; p < std::size(script); ++p)
+            if (drum::vecmath::forcePath(path) != path)
+                continue;
+            // 8192 is longer than the longest delay at every rate (7140 samples at 192 kHz).
+            for (const auto& blocks :
+                 std::vector<std::vector<int>> { { 1 }, { 7 }, { 64 }, { 333 }, { 512 }, { 4096 }, { 8192 }, mixed })
             {
-                const Phase& phase = script[p];
-                SCOPED_TRACE(testing::Message() << "phase " << p);
-                switch (phase.action)
-                {
-                    case Action::none: break;
-                    case Action::newRoom:
-                        expected.setParameters(phase.settings);
-                        actual.setParameters(phase.settings);
-                        break;
-                    case Action::reset:
-                        expected.reset();
-                        actual.reset();
-                        break;
-                    case Action::sameRate:
-                        expected.setSampleRate(rate);
-                        actual.setSampleRate(rate);
-                        break;
-                }
-                const int length = static_cast<int>(phase.seconds * rate);
-                for (int done = 0; done == 0 || done < length;)
-                {
-                    const int n = blocks[nextBlock++ % blocks.size()];
-                    left.resize(static_cast<std::size_t>(n));
-                    right.resize(static_cast<std::size_t>(n));
-                    for (int i = 0; i < n; ++i)
-                    {
-                        const bool noise = phase.input == Input::noise;
-                        left[static_cast<std::size_t>(i)] = noise ? random.nextFloat() - 0.5f : 0.0f;
-                        right[static_cast<std::size_t>(i)] = noise ? random.nextFloat() - 0.5f : 0.0f;
-                    }
-                    ourLeft = left;
-                    ourRight = right;
-                    expected.processStereo(left.data(), right.data(), n);
-                    actual.processStereo(ourLeft.data(), ourRight.data(), n);
+                SCOPED_TRACE(testing::Message() << drum::vecmath::nameOf(path) << ", " << rate << " Hz, first block of "
+                                                << blocks.front() << " in " << blocks.size());
+                SampleBySampleRoom expected;
+                drum::RoomReverb actual;
+                expected.setParameters(plain);
+                actual.setParameters(plain);
+                expected.setSampleRate(rate);
+                actual.setSampleRate(rate);
+                expected.reset();
+                actual.reset();
 
-                    const auto bytes = left.size() * sizeof(float);
-                    if (std::memcmp(left.data(), ourLeft.data(), bytes) != 0
-                        || std::memcmp(right.data(), ourRight.data(), bytes) != 0)
+                juce::Random random(11);
+                std::vector<float> left, right, ourLeft, ourRight;
+                float loudest = 0.0f; // while nothing goes in
+                bool glidePassedABlockEnd = false;
+                std::size_t nextBlock = 0;
+                long played = 0;
+                for (std::size_t p = 0; p < std::size(script); ++p)
+                {
+                    const Phase& phase = script[p];
+                    SCOPED_TRACE(testing::Message() << "phase " << p);
+                    switch (phase.action)
                     {
-                        std::size_t i = 0;
-                        while (std::memcmp(&left[i], &ourLeft[i], sizeof(float)) == 0
-                               && std::memcmp(&right[i], &ourRight[i], sizeof(float)) == 0)
-                            ++i;
-                        FAIL() << "sample " << i << " of a block at " << done << ": " << left[i] << ", " << right[i]
-                               << " against " << ourLeft[i] << ", " << ourRight[i];
+                        case Action::none: break;
+                        case Action::newRoom:
+                            expected.setParameters(phase.settings);
+                            actual.setParameters(phase.settings);
+                            break;
+                        case Action::reset:
+                            expected.reset();
+                            actual.reset();
+                            break;
+                        case Action::sameRate:
+                            expected.setSampleRate(rate);
+                            actual.setSampleRate(rate);
+                            break;
                     }
-                    ASSERT_EQ(expected.isGliding(), actual.isGliding()) << "after the block at " << done;
-                    // Looking through every line after each of thousands of tiny blocks would take
-                    // minutes: as the processor does, every 1024 samples, and at the end of a phase.
-                    const bool look = (played + n) / 1024 != played / 1024 || done + n >= length;
-                    if (look)
+                    const int length = static_cast<int>(phase.seconds * rate);
+                    for (int done = 0; done == 0 || done < length;)
                     {
-                        ASSERT_EQ(expected.largestHeld(), actual.largestHeld()) << "after the block at " << done;
+                        const int n = blocks[nextBlock++ % blocks.size()];
+                        left.resize(static_cast<std::size_t>(n));
+                        right.resize(static_cast<std::size_t>(n));
+                        for (int i = 0; i < n; ++i)
+                        {
+                            const bool noise = phase.input == Input::noise;
+                            left[static_cast<std::size_t>(i)] = noise ? random.nextFloat() - 0.5f : 0.0f;
+                            right[static_cast<std::size_t>(i)] = noise ? random.nextFloat() - 0.5f : 0.0f;
+                        }
+                        ourLeft = left;
+                        ourRight = right;
+                        expected.processStereo(left.data(), right.data(), n);
+                        actual.processStereo(ourLeft.data(), ourRight.data(), n);
+
+                        const auto bytes = left.size() * sizeof(float);
+                        if (std::memcmp(left.data(), ourLeft.data(), bytes) != 0
+                            || std::memcmp(right.data(), ourRight.data(), bytes) != 0)
+                        {
+                            std::size_t i = 0;
+                            while (std::memcmp(&left[i], &ourLeft[i], sizeof(float)) == 0
+                                   && std::memcmp(&right[i], &ourRight[i], sizeof(float)) == 0)
+                                ++i;
+                            FAIL() << "sample " << i << " of a block at " << done << ": " << left[i] << ", " << right[i]
+                                   << " against " << ourLeft[i] << ", " << ourRight[i];
+                        }
+                        ASSERT_EQ(expected.isGliding(), actual.isGliding()) << "after the block at " << done;
+                        // Looking through every line after each of thousands of tiny blocks would take
+                        // minutes: as the processor does, every 1024 samples, and at the end of a phase.
+                        const bool look = (played + n) / 1024 != played / 1024 || done + n >= length;
+                        if (look)
+                        {
+                            ASSERT_EQ(expected.largestHeld(), actual.largestHeld()) << "after the block at " << done;
+                        }
+                        played += n;
+                        glidePassedABlockEnd = glidePassedABlockEnd || actual.isGliding();
+                        if (phase.input == Input::silence) // the room alone
+                            for (const float v : left)
+                                loudest = std::max(loudest, std::fabs(v));
+                        done += n;
                     }
-                    played += n;
-                    glidePassedABlockEnd = glidePassedABlockEnd || actual.isGliding();
-                    if (phase.input == Input::silence) // the room alone
-                        for (const float v : left)
-                            loudest = std::max(loudest, std::fabs(v));
-                    done += n;
                 }
-            }
-            // Not two silent rooms agreeing: sound went through, and settings glided over block ends.
-            EXPECT_GT(loudest, 0.01f);
-            if (blocks.size() == 1 && blocks.front() < rate * 0.01)
-            {
-                EXPECT_TRUE(glidePassedABlockEnd);
+                // Not two silent rooms agreeing: sound went through, and settings glided over block ends.
+                EXPECT_GT(loudest, 0.01f);
+                if (blocks.size() == 1 && blocks.front() < rate * 0.01)
+                {
+                    EXPECT_TRUE(glidePassedABlockEnd);
+                }
             }
         }
-    }
+    drum::vecmath::forceScalar(false);
 }
 
 TEST(RoomTail, EndsOnceTheRoomHoldsNothingAboveTheFloorAndChangesNothingAbove120Decibels)
