@@ -107,11 +107,6 @@ LANES_INLINE F wrap(F x)
 {
     return pick(x >= 1.0f, x - 1.0f, x);
 }
-template <typename F>
-LANES_INLINE F limitLanes(F hz, float low, F nyquistLimit)
-{
-    return pick(hz < low, splat<F>(low), minimum(hz, nyquistLimit));
-}
 
 // Lanes 8h to 8h + 7 of v (h = 0 for eight lanes), and a vector from its halves of eight.
 LANES_INLINE F8 half(F8 v, int) { return v; }

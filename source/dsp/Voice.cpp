@@ -5,6 +5,7 @@
 #include "dsp/Saturation.h"
 #include "dsp/VectorMath.h"
 #include "dsp/VoiceRules.h"
+#include "dsp/VoiceStages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,25 +106,18 @@ void Voice::setRecord(const PadParams& record)
 void Voice::updateFrequencies(float f1)
 {
     frequencyKey = f1;
-    const float f2 = limitFrequency(detuneRatio * f1, nyquistLimit);
-    phaseIncrement1 = f1 / sampleRate;
-    phaseIncrement2 = f2 / sampleRate;
+    stages::phaseIncrements(f1, detuneRatio, nyquistLimit, sampleRate, phaseIncrement1, phaseIncrement2);
 }
 
 void Voice::updateFilter(float cutoffHz)
 {
     cutoffKey = cutoffHz;
-    const float g = std::tan(kPi * cutoffHz / sampleRate);
-    svfA1 = 1.0f / (1.0f + g * (g + damping));
-    svfA2 = g * svfA1;
-    svfA3 = g * svfA2;
+    stages::filterCoefficients(std::tan(kPi * cutoffHz / sampleRate), damping, svfA1, svfA2, svfA3);
 }
 
 float Voice::whiteOrClapNoise(float now)
 {
-    const float w = nextRandom();
-    noiseLowpass += (w - noiseLowpass) * colourCoef;
-    float result = params.noiseColour < 0.5f ? noiseLowpass : w - noiseLowpass;
+    float result = stages::colouredNoise(nextRandom(), noiseLowpass, colourCoef, params.noiseColour < 0.5f);
     if (params.noiseType == NoiseType::clap && now < kClapBurstEnd)
         result *= clapBurst(now);
     return result;
@@ -143,11 +137,10 @@ float Voice::metalNoise()
 float Voice::crackleNoise()
 {
     const float e = nextRandom();
-    if (std::fabs(e) < crackleChance)
-        crackleLevel = nextRandom() * 2.5f;
-    crackleLevel *= 0.55f;
-    noiseLowpass += (e - noiseLowpass) * 0.5f;
-    return 0.15f * noiseLowpass + crackleLevel;
+    const bool crackles = std::fabs(e) < crackleChance;
+    stages::crackleLevel(crackleLevel, crackles, crackles ? nextRandom() : 0.0f);
+    stages::noiseLowpass(e, noiseLowpass, stages::kCrackleLowpass);
+    return stages::crackle(noiseLowpass, crackleLevel);
 }
 
 float Voice::noiseSample()
@@ -292,9 +285,7 @@ void Voice::noiseOver(const float* times, float* raw, float* clickDraws, PerSamp
     float lowpass = noiseLowpass;
     for (int j = 0; j < n; ++j)
     {
-        const float w = nextRandom(drawn);
-        lowpass += (w - lowpass) * colourCoef;
-        raw[j] = colourLow ? lowpass : w - lowpass;
+        raw[j] = stages::colouredNoise(nextRandom(drawn), lowpass, colourCoef, colourLow);
         clickDraws[j] = clickOn ? nextRandom(drawn) : 0.0f;
         alongside(j);
     }
@@ -310,7 +301,8 @@ void Voice::nextSample(float& left, float& right, float& room)
 
     stepEnvelopes();
 
-    const float f1 = limitFrequency(p.pitch * pitchRatio * sweepFactor(pitchSweep(p, pitchEnv)), nyquistLimit);
+    const float f1 = stages::limitFrequency(
+        p.pitch * pitchRatio * sweepFactor(stages::pitchSweep(p.pitchEnv, pitchEnv)), nyquistLimit);
     frequency1 = f1;
     if (f1 != frequencyKey)
         updateFrequencies(f1);
@@ -323,47 +315,39 @@ void Voice::nextSample(float& left, float& right, float& room)
         const float o2 = oscillator(p.wave2, phase2, dt2);
         const float q = p.fm > 0.0f ? frac(phase1 + 1.2f * p.fm * o2) : phase1; // phase modulation
         const float o1 = oscillator(p.wave1, q, dt1);
-        const float m = (1.0f - p.mix) * o1 + p.mix * o2;
-        const float mixed = m + p.ring * (1.4f * o1 * o2 - m);
-        tone = p.oscLevel * ampEnv * mixed;
+        tone = stages::tone(o1, o2, p.mix, p.ring, p.oscLevel, ampEnv);
     }
     phase1 = wrapPhase(phase1 + dt1);
     phase2 = wrapPhase(phase2 + dt2);
 
     float noise = 0.0f;
     if (p.noise > 0.0f)
-        noise = noiseSample() * p.noise * noiseEnv;
+        noise = stages::noise(noiseSample(), p.noise, noiseEnv);
 
-    const float x = (tone + noise) * attackLevel;
+    const float x = stages::filterInput(tone, noise, attackLevel);
 
-    // Trapezoidal state-variable filter.
-    const float cutoffHz = limitCutoff(p.cutoff * sweepFactor(cutoffSweep(p, filterEnv)), nyquistLimit);
+    const float cutoffHz = stages::limitCutoff(
+        p.cutoff * sweepFactor(stages::cutoffSweep(stages::cutoffDepth(p.filterEnv), filterEnv)), nyquistLimit);
     if (cutoffHz != cutoffKey)
         updateFilter(cutoffHz);
-    const float u = x - svfState2;
-    const float band = svfA1 * svfState1 + svfA2 * u;
-    const float low = svfState2 + svfA2 * svfState1 + svfA3 * u;
-    svfState1 = 2.0f * band - svfState1;
-    svfState2 = 2.0f * low - svfState2;
+    float band, low;
+    stages::filterStep(x, svfA1, svfA2, svfA3, svfState1, svfState2, band, low);
 
     float y = x; // any unknown mode passes the signal through; the filter state still runs
     switch (p.filterType)
     {
         case FilterType::lowpass: y = low; break;
-        case FilterType::bandpass: y = bandGain * band; break;
-        case FilterType::highpass: y = x - damping * band - low; break;
+        case FilterType::bandpass: y = stages::bandpass(band, bandGain); break;
+        case FilterType::highpass: y = stages::highpass(x, band, low, damping); break;
     }
 
     if (p.click > 0.0f)
-        y += (0.75f + 0.25f * nextRandom()) * p.click * clickEnv * 1.3f; // positive 1.2 ms burst
+        y += stages::click(nextRandom(), p.click, clickEnv);
 
     if (p.drive > 0.001f)
-        y = saturate(y * driveGain) * driveNorm;
+        y = stages::driveOut(saturate(stages::driveIn(y, driveGain)), driveNorm);
 
-    if (choked)
-        chokeGain *= chokeCoef;
-
-    const float s = y * gain * chokeGain;
+    const float s = stages::signal(y, gain, chokeGain);
     left = panLeft * s;
     right = panRight * s;
     room = p.room * s; // after level, velocity and choke, but not panned

@@ -3,6 +3,7 @@
 #include "dsp/Oscillator.h"
 #include "dsp/StrikeShape.h"
 #include "dsp/VoiceRules.h"
+#include "dsp/VoiceStages.h"
 #include "kit/PadParams.h"
 
 #include <algorithm>
@@ -113,23 +114,11 @@ private:
         chokeGain = e.chokeGain;
         time = e.time;
     }
-    // One sample's step of the envelopes and the time, before anything uses them. Tone and noise
-    // decay only once the fade-in is complete. The choke's fall is stepped apart.
+    // One sample's step of the envelopes, the choke and the time, before anything uses them.
     void stepEnvelopes(Envelopes& e) const
     {
-        if (e.attackLevel < 1.0f)
-        {
-            e.attackLevel = std::min(e.attackLevel + attackStep, 1.0f);
-        }
-        else
-        {
-            e.ampEnv *= ampCoef;
-            e.noiseEnv *= noiseCoef;
-        }
-        e.pitchEnv *= pitchCoef;
-        e.filterEnv *= filterCoef;
-        e.clickEnv *= clickCoef;
-        e.time += invSampleRate;
+        stages::stepEnvelopes(*this, choked, e.attackLevel, e.ampEnv, e.noiseEnv, e.pitchEnv, e.filterEnv, e.clickEnv,
+                              e.chokeGain, e.time);
     }
     void stepEnvelopes()
     {
@@ -138,7 +127,7 @@ private:
         setEnvelopes(e);
     }
 
-    // One chunk's envelopes and time, sample by sample as stepEnvelopes and the choke leave them,
+    // One chunk's envelopes, choke and time, sample by sample as stepEnvelopes leaves them,
     // the random states its draws take, in order, and, where the pitch stands, its phases. The block render steps the
     // next chunk's in the loop of this one's filter, so that their serial chains overlap; never beyond one call, since
     // records, chokes and the path may change between calls.
@@ -155,8 +144,6 @@ private:
     void stepInto(Envelopes& e, ChunkSteps& steps, int j) const
     {
         stepEnvelopes(e);
-        if (choked)
-            e.chokeGain *= chokeCoef;
         steps.attack[j] = e.attackLevel;
         steps.amp[j] = e.ampEnv;
         steps.noiseLevel[j] = e.noiseEnv;

@@ -10,6 +10,7 @@
 #include "dsp/VectorMath.h"
 #include "dsp/Voice.h"
 #include "dsp/VoiceRules.h"
+#include "dsp/VoiceStages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,35 +121,33 @@ template <bool kFusedDoubling>
 
     // A sweep negligible at the chunk's first sample stays so, its envelope only shrinking: the
     // whole chunk then sits at the unswept frequency or cutoff.
-    const bool pitchSteady = sweepIsNegligible(pitchSweep(p, pitchExponent[0]));
-    const bool cutoffSteady = sweepIsNegligible(cutoffSweep(p, cutoffExponent[0]));
+    const float cutoffDepth = stages::cutoffDepth(p.filterEnv);
+    const bool pitchSteady = sweepIsNegligible(stages::pitchSweep(p.pitchEnv, pitchExponent[0]));
+    const bool cutoffSteady = sweepIsNegligible(stages::cutoffSweep(cutoffDepth, cutoffExponent[0]));
     if (!pitchSteady)
         for (int j = 0; j < n; ++j)
-            pitchExponent[j] = pitchSweep(p, pitchExponent[j]);
+            pitchExponent[j] = stages::pitchSweep(p.pitchEnv, pitchExponent[j]);
     if (!cutoffSteady)
         for (int j = 0; j < n; ++j)
-            cutoffExponent[j] = cutoffSweep(p, cutoffExponent[j]);
+            cutoffExponent[j] = stages::cutoffSweep(cutoffDepth, cutoffExponent[j]);
 
     // Pitch: the sweep, the limits and the phase increments, as updateFrequencies computes them.
     float dt1[kChunk], dt2[kChunk], phases1[kChunk], phases2[kChunk];
     const float pitch = p.pitch * pitchRatio;
     if (pitchSteady)
-        std::fill(pitchFactor, pitchFactor + n, limitFrequency(pitch, nyquistLimit)); // a factor of exactly 1
+        std::fill(pitchFactor, pitchFactor + n, stages::limitFrequency(pitch, nyquistLimit)); // a factor of exactly 1
     else
     {
         sweepFactors(pitchExponent, pitchFactor, n);
         for (int j = 0; j < n; ++j)
-            pitchFactor[j] = limitFrequency(pitch * pitchFactor[j], nyquistLimit);
+            pitchFactor[j] = stages::limitFrequency(pitch * pitchFactor[j], nyquistLimit);
     }
     int retuned = 0; // counted, not or-ed, so that the loop runs in vector registers
     for (int j = 0; j < n; ++j)
         retuned += pitchFactor[j] != frequencyKey ? 1 : 0;
     if (retuned != 0)
         for (int j = 0; j < n; ++j)
-        {
-            dt1[j] = pitchFactor[j] / sampleRate;
-            dt2[j] = limitFrequency(detuneRatio * pitchFactor[j], nyquistLimit) / sampleRate;
-        }
+            stages::phaseIncrements(pitchFactor[j], detuneRatio, nyquistLimit, sampleRate, dt1[j], dt2[j]);
     else // the increments are a function of the frequency alone
     {
         std::fill(dt1, dt1 + n, phaseIncrement1);
@@ -166,7 +165,7 @@ template <bool kFusedDoubling>
     const PhaseSteps phases { dt1, dt2, phase1At, phase2At, phase1, phase2 };
     noiseChunk(times, noise, clickDraw, steps.phased ? nullptr : &phases, steps.drawn ? steps.draws : nullptr, n);
     for (int j = 0; j < n; ++j)
-        noise[j] = p.noise > 0.0f ? noise[j] * p.noise * noiseLevel[j] : 0.0f;
+        noise[j] = p.noise > 0.0f ? stages::noise(noise[j], p.noise, noiseLevel[j]) : 0.0f;
 
     // Tone and noise into the filter's input.
     float x[kChunk];
@@ -181,26 +180,23 @@ template <bool kFusedDoubling>
             modulatePhases(phase1At, 1.2f * p.fm, o2, n);
         oscillatorChunk(p.wave1, phase1At, dt1, o1, n);
         for (int j = 0; j < n; ++j)
-        {
-            const float m = (1.0f - p.mix) * o1[j] + p.mix * o2[j];
-            const float mixed = m + p.ring * (1.4f * o1[j] * o2[j] - m);
-            x[j] = (p.oscLevel * amp[j] * mixed + noise[j]) * attack[j];
-        }
+            x[j] = stages::filterInput(stages::tone(o1[j], o2[j], p.mix, p.ring, p.oscLevel, amp[j]), noise[j],
+                                       attack[j]);
     }
     else
     {
         for (int j = 0; j < n; ++j)
-            x[j] = (0.0f + noise[j]) * attack[j];
+            x[j] = stages::filterInput(0.0f, noise[j], attack[j]);
     }
 
     // Filter coefficients: only where the cutoff moves does anything need computing.
     if (cutoffSteady)
-        std::fill(cutoffFactor, cutoffFactor + n, limitCutoff(p.cutoff, nyquistLimit));
+        std::fill(cutoffFactor, cutoffFactor + n, stages::limitCutoff(p.cutoff, nyquistLimit));
     else
     {
         sweepFactors(cutoffExponent, cutoffFactor, n);
         for (int j = 0; j < n; ++j)
-            cutoffFactor[j] = limitCutoff(p.cutoff * cutoffFactor[j], nyquistLimit);
+            cutoffFactor[j] = stages::limitCutoff(p.cutoff * cutoffFactor[j], nyquistLimit);
     }
     float a1[kChunk], a2[kChunk], a3[kChunk];
     int moves = 0; // counted, as above
@@ -213,11 +209,7 @@ template <bool kFusedDoubling>
             g[j] = kPi * cutoffFactor[j] / sampleRate;
         vecmath::tan(g, g, n);
         for (int j = 0; j < n; ++j)
-        {
-            a1[j] = 1.0f / (1.0f + g[j] * (g[j] + damping));
-            a2[j] = g[j] * a1[j];
-            a3[j] = g[j] * a2[j];
-        }
+            stages::filterCoefficients(g[j], damping, a1[j], a2[j], a3[j]);
         cutoffKey = cutoffFactor[n - 1];
         svfA1 = a1[n - 1];
         svfA2 = a2[n - 1];
@@ -248,21 +240,7 @@ template <bool kFusedDoubling>
     std::uint32_t random = rngState;
     for (int j = 0; j < n; ++j)
     {
-        const float u = x[j] - state2;
-        band[j] = a1[j] * state1 + a2[j] * u;
-        low[j] = state2 + a2[j] * state1 + a3[j] * u;
-        // 2 * b is exact, so the fused 2 * b - s rounds once as the separate steps do: the same bits,
-        // sooner on the filter's chain.
-        if constexpr (kFusedDoubling)
-        {
-            state1 = __builtin_fmaf(2.0f, band[j], -state1);
-            state2 = __builtin_fmaf(2.0f, low[j], -state2);
-        }
-        else
-        {
-            state1 = 2.0f * band[j] - state1;
-            state2 = 2.0f * low[j] - state2;
-        }
+        stages::filterStep<kFusedDoubling>(x[j], a1[j], a2[j], a3[j], state1, state2, band[j], low[j]);
         if (mayEnd && !ends
             && endTest.endsAfter(attack[j], amp[j], noiseLevel[j], click[j], filterIsQuiet(state1, state2), choke[j],
                                  times[j]))
@@ -299,31 +277,31 @@ template <bool kFusedDoubling>
         case FilterType::lowpass: std::copy(low, low + length, y); break;
         case FilterType::bandpass:
             for (int j = 0; j < length; ++j)
-                y[j] = bandGain * band[j];
+                y[j] = stages::bandpass(band[j], bandGain);
             break;
         case FilterType::highpass:
             for (int j = 0; j < length; ++j)
-                y[j] = x[j] - damping * band[j] - low[j];
+                y[j] = stages::highpass(x[j], band[j], low[j], damping);
             break;
         default: std::copy(x, x + length, y); break; // any unknown mode passes the signal through
     }
 
     if (p.click > 0.0f)
         for (int j = 0; j < length; ++j)
-            y[j] += (0.75f + 0.25f * clickDraw[j]) * p.click * click[j] * 1.3f; // positive 1.2 ms burst
+            y[j] += stages::click(clickDraw[j], p.click, click[j]);
 
     if (p.drive > 0.001f)
     {
         for (int j = 0; j < length; ++j)
-            y[j] *= driveGain;
+            y[j] = stages::driveIn(y[j], driveGain);
         vecmath::saturate(y, y, length);
         for (int j = 0; j < length; ++j)
-            y[j] *= driveNorm;
+            y[j] = stages::driveOut(y[j], driveNorm);
     }
 
     for (int j = 0; j < length; ++j)
     {
-        const float s = y[j] * gain * choke[j];
+        const float s = stages::signal(y[j], gain, choke[j]);
         left[j] += panLeft * s;
         right[j] += panRight * s;
         room[j] += p.room * s; // after level, velocity and choke, but not panned

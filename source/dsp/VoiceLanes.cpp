@@ -8,6 +8,7 @@
 #include "dsp/Oscillator.h"
 #include "dsp/VectorMath.h"
 #include "dsp/VoiceRules.h"
+#include "dsp/VoiceStages.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -245,7 +246,7 @@ struct Body
     {
         F* raw = a.noise;
         const I draws = s.whiteOrClap | s.crackle;
-        const F coef = pick(s.crackle, splat<F>(0.5f), s.colourCoef);
+        const F coef = pick(s.crackle, splat<F>(stages::kCrackleLowpass), s.colourCoef);
         U rng = s.rng;
         F lowpass = s.noiseLowpass;
         F crackleLevel = s.crackleLevel;
@@ -254,17 +255,18 @@ struct Body
             const U first = xorshift(rng);
             rng = pick(draws, first, rng);
             const F e = toRandom(first);
-            lowpass = lowpass + (e - lowpass) * coef; // kept only where the lane draws, at the end
-            const F white = pick(s.colourLow, lowpass, e - lowpass);
+            // The low-pass is kept only where the lane draws, at the end.
+            const F white = stages::colouredNoise(e, lowpass, coef, s.colourLow);
             raw[j] = pick(s.whiteOrClap, white, splat<F>(0.0f));
             if constexpr (kCrackle)
             {
                 const I second = s.crackle & (absolute(e) < s.crackleChance);
                 const U next = xorshift(rng);
                 rng = pick(second, next, rng);
-                crackleLevel = pick(second, toRandom(next) * 2.5f, crackleLevel);
-                crackleLevel = pick(s.crackle, crackleLevel * 0.55f, crackleLevel);
-                raw[j] = pick(s.crackle, 0.15f * lowpass + crackleLevel, raw[j]);
+                F level = crackleLevel;
+                stages::crackleLevel(level, second, toRandom(next));
+                crackleLevel = pick(s.crackle, level, crackleLevel);
+                raw[j] = pick(s.crackle, stages::crackle(lowpass, crackleLevel), raw[j]);
             }
             if constexpr (kClick)
             {
@@ -302,7 +304,7 @@ struct Body
         if (any(s.metal))
             metalLanes(s, raw, n);
         for (int j = 0; j < n; ++j)
-            raw[j] = pick(s.noiseOn, raw[j] * s.noise * a.noiseLevel[j], splat<F>(0.0f));
+            raw[j] = pick(s.noiseOn, stages::noise(raw[j], s.noise, a.noiseLevel[j]), splat<F>(0.0f));
     }
 
     // kRamp: whether some lane's attack is still ramping. Where none is, every lane's attack level is
@@ -315,24 +317,9 @@ struct Body
             F attack = s.attackLevel, amp = s.ampEnv, noise = s.noiseEnv, pitch = s.pitchEnv, filter = s.filterEnv,
               click = s.clickEnv, time = s.time, choke = s.chokeGain;
             noiseLanes(s, a, n, [&](int j) {
+                stages::stepEnvelopes<kRamp>(s, s.choked, attack, amp, noise, pitch, filter, click, choke, time);
                 if constexpr (kRamp)
-                {
-                    const I ramp = attack < 1.0f;
-                    attack = pick(ramp, minimum(attack + s.attackStep, splat<F>(1.0f)), attack);
-                    amp = pick(ramp, amp, amp * s.ampCoef);
-                    noise = pick(ramp, noise, noise * s.noiseCoef);
                     a.attack[j] = attack;
-                }
-                else
-                {
-                    amp *= s.ampCoef;
-                    noise *= s.noiseCoef;
-                }
-                pitch *= s.pitchCoef;
-                filter *= s.filterCoef;
-                click *= s.clickCoef;
-                time += s.invSampleRate;
-                choke = pick(s.choked, choke * s.chokeCoef, choke);
 
                 a.amp[j] = amp;
                 a.noiseLevel[j] = noise;
@@ -353,8 +340,8 @@ struct Body
         }
         for (int j = 0; j < n; ++j)
         {
-            a.pitchExponent[j] = s.pitchDepth * a.pitchExponent[j] / 12.0f;
-            a.cutoffExponent[j] = s.cutoffDepth * a.cutoffExponent[j];
+            a.pitchExponent[j] = stages::pitchSweep(s.pitchDepth, a.pitchExponent[j]);
+            a.cutoffExponent[j] = stages::cutoffSweep(s.cutoffDepth, a.cutoffExponent[j]);
         }
 
         // Pitch and phases.
@@ -362,7 +349,7 @@ struct Body
         I retuned = splat<I>(0);
         for (int j = 0; j < n; ++j)
         {
-            a.pitchFactor[j] = limitLanes(s.pitch * a.pitchFactor[j], 1.0f, s.nyquistLimit);
+            a.pitchFactor[j] = stages::limitFrequency(s.pitch * a.pitchFactor[j], s.nyquistLimit);
             retuned |= a.pitchFactor[j] != s.frequencyKey;
         }
         // The increments are a function of the frequency alone: where no lane's moved, they stand. The
@@ -374,11 +361,7 @@ struct Body
             {
                 F dt1 = s.phaseIncrement1, dt2 = s.phaseIncrement2;
                 if (anyRetuned)
-                {
-                    const F f1 = a.pitchFactor[j];
-                    dt1 = f1 / s.sampleRate;
-                    dt2 = limitLanes(s.detuneRatio * f1, 1.0f, s.nyquistLimit) / s.sampleRate;
-                }
+                    stages::phaseIncrements(a.pitchFactor[j], s.detuneRatio, s.nyquistLimit, s.sampleRate, dt1, dt2);
                 a.dt1[j] = dt1;
                 a.dt2[j] = dt2;
                 a.phase1At[j] = phase1;
@@ -403,16 +386,15 @@ struct Body
             oscillatorLanes(s.wave1, s.toneOn, a.phase1At, a.dt1, a.o1, a, n);
             for (int j = 0; j < n; ++j)
             {
-                const F m = (1.0f - s.mix) * a.o1[j] + s.mix * a.o2[j];
-                const F mixed = m + s.ring * (1.4f * a.o1[j] * a.o2[j] - m);
-                const F tone = pick(s.toneOn, s.oscLevel * a.amp[j] * mixed, splat<F>(0.0f));
-                a.x[j] = kRamp ? (tone + a.noise[j]) * a.attack[j] : tone + a.noise[j];
+                const F tone = pick(s.toneOn, stages::tone(a.o1[j], a.o2[j], s.mix, s.ring, s.oscLevel, a.amp[j]),
+                                    splat<F>(0.0f));
+                a.x[j] = kRamp ? stages::filterInput(tone, a.noise[j], a.attack[j]) : tone + a.noise[j];
             }
         }
         else
         {
             for (int j = 0; j < n; ++j)
-                a.x[j] = kRamp ? (0.0f + a.noise[j]) * a.attack[j] : 0.0f + a.noise[j];
+                a.x[j] = kRamp ? stages::filterInput(splat<F>(0.0f), a.noise[j], a.attack[j]) : 0.0f + a.noise[j];
         }
 
         // Filter coefficients, computed only on the lanes whose cutoff moves, as the voice caches them.
@@ -420,7 +402,7 @@ struct Body
         I moves = splat<I>(0);
         for (int j = 0; j < n; ++j)
         {
-            a.cutoffFactor[j] = limitLanes(s.cutoff * a.cutoffFactor[j], 16.0f, s.nyquistLimit);
+            a.cutoffFactor[j] = stages::limitCutoff(s.cutoff * a.cutoffFactor[j], s.nyquistLimit);
             moves |= a.cutoffFactor[j] != s.cutoffKey;
         }
         moves &= s.used;
@@ -432,11 +414,11 @@ struct Body
             overLanes(moves, g, g, a, n, vecmath::tan);
             for (int j = 0; j < n; ++j)
             {
-                const F a1 = 1.0f / (1.0f + g[j] * (g[j] + s.damping));
-                const F a2 = g[j] * a1;
+                F a1, a2, a3;
+                stages::filterCoefficients(g[j], s.damping, a1, a2, a3);
                 a.a1[j] = pick(moves, a1, s.svfA1);
                 a.a2[j] = pick(moves, a2, s.svfA2);
-                a.a3[j] = pick(moves, g[j] * a2, s.svfA3);
+                a.a3[j] = pick(moves, a3, s.svfA3);
             }
             s.cutoffKey = pick(moves, a.cutoffFactor[n - 1], s.cutoffKey);
             s.svfA1 = a.a1[n - 1];
@@ -460,13 +442,7 @@ struct Body
             I ended = splat<I>(0), length = splat<I>(n);
             for (int j = 0; j < n; ++j)
             {
-                const F u = a.x[j] - state2;
-                const F band = a.a1[j] * state1 + a.a2[j] * u;
-                const F lowpass = state2 + a.a2[j] * state1 + a.a3[j] * u;
-                state1 = 2.0f * band - state1;
-                state2 = 2.0f * lowpass - state2;
-                a.band[j] = band;
-                low[j] = lowpass;
+                stages::filterStep(a.x[j], a.a1[j], a.a2[j], a.a3[j], state1, state2, a.band[j], low[j]);
 
                 // Each comparison through opaque, as they combine (see there).
                 const I quiet = opaque<I>(absolute(state1) + absolute(state2) <= kQuietFilter);
@@ -489,22 +465,22 @@ struct Body
         F* y = a.cutoffExponent;
         for (int j = 0; j < n; ++j)
         {
-            const F highpass = a.x[j] - s.damping * a.band[j] - low[j];
+            const F highpass = stages::highpass(a.x[j], a.band[j], low[j], s.damping);
             const F filtered = pick(s.filterType == static_cast<int>(FilterType::highpass), highpass, a.x[j]);
-            const F band = pick(s.filterType == static_cast<int>(FilterType::bandpass), s.bandGain * a.band[j],
-                                filtered);
+            const F band = pick(s.filterType == static_cast<int>(FilterType::bandpass),
+                                stages::bandpass(a.band[j], s.bandGain), filtered);
             const F out = pick(s.filterType == static_cast<int>(FilterType::lowpass), low[j], band);
-            const F clicked = out + (0.75f + 0.25f * a.clickDraw[j]) * s.click * a.click[j] * 1.3f;
+            const F clicked = out + stages::click(a.clickDraw[j], s.click, a.click[j]);
             y[j] = pick(s.clickOn, clicked, out);
         }
         if (any(s.driveOn))
         {
             F* driven = a.wave;
             for (int j = 0; j < n; ++j)
-                driven[j] = y[j] * s.driveGain;
+                driven[j] = stages::driveIn(y[j], s.driveGain);
             overLanes(s.driveOn, driven, driven, a, n, vecmath::saturate);
             for (int j = 0; j < n; ++j)
-                y[j] = pick(s.driveOn, driven[j] * s.driveNorm, y[j]);
+                y[j] = pick(s.driveOn, stages::driveOut(driven[j], s.driveNorm), y[j]);
         }
         // Each lane's signal (panned and sent as it is added) into a row of its own, so that adding it
         // reads consecutive values: eight samples at a time transposed in registers, then the rest.
@@ -513,7 +489,7 @@ struct Body
         {
             F row[kLanes];
             for (int m = 0; m < kLanes; ++m)
-                row[m] = y[j + m] * s.gain * a.choke[j + m];
+                row[m] = stages::signal(y[j + m], s.gain, a.choke[j + m]);
             for (int h = 0; h < W / kLanes; ++h)
             {
                 F8 rows[kLanes];
@@ -526,7 +502,7 @@ struct Body
         }
         for (; j < n; ++j)
         {
-            const F row = y[j] * s.gain * a.choke[j];
+            const F row = stages::signal(y[j], s.gain, a.choke[j]);
             for (int l = 0; l < W; ++l)
                 signal[l * VoiceLanes::kChunk + j] = row[l];
         }
@@ -722,7 +698,7 @@ void VoiceLanes::gather(Voice* const* voices, int count, int group) noexcept
         s.pitch[l] = p.pitch * v.pitchRatio;
         s.detuneRatio[l] = v.detuneRatio;
         s.pitchDepth[l] = p.pitchEnv;
-        s.cutoffDepth[l] = 7.0f * p.filterEnv;
+        s.cutoffDepth[l] = stages::cutoffDepth(p.filterEnv);
         s.cutoff[l] = p.cutoff;
         s.oscLevel[l] = p.oscLevel;
         s.mix[l] = p.mix;

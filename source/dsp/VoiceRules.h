@@ -20,16 +20,8 @@ constexpr float kNegligibleExponent = 0x1p-26f;
 
 inline bool sweepIsNegligible(float exponent) { return std::fabs(exponent) < kNegligibleExponent; }
 
-// The exponents of the sweeps: octaves above the pitch and above the cutoff.
-inline float pitchSweep(const PadParams& p, float pitchEnv) { return p.pitchEnv * pitchEnv / 12.0f; }
-inline float cutoffSweep(const PadParams& p, float filterEnv) { return 7.0f * p.filterEnv * filterEnv; }
-
 // 2^x for the pitch and filter sweeps.
 inline float sweepFactor(float exponent) { return sweepIsNegligible(exponent) ? 1.0f : std::exp2(exponent); }
-
-inline float limitFrequency(float hz, float nyquistLimit) { return hz < 1.0f ? 1.0f : std::min(hz, nyquistLimit); }
-
-inline float limitCutoff(float hz, float nyquistLimit) { return hz < 16.0f ? 16.0f : std::min(hz, nyquistLimit); }
 
 constexpr float kSilence = 0.0001f;    // -80 dB: an envelope below this no longer counts
 constexpr float kMaxVoiceTime = 12.0f; // s: no voice outlives this
