@@ -26,6 +26,21 @@ using namespace lanemath;
 static_assert(VoiceLanes::kChunk <= 64, "the squares note their samples near an edge in 64 bits");
 } // namespace
 
+// The voice's values that a group's lanes hold as they are, each a field of the same name in the
+// voice and in its lane; gathering and writing back are made from these lists.
+// clang-format off
+#define TUMBALO_LANES_FIXED_VALUES(X)                                                              \
+    X(attackStep) X(ampCoef) X(noiseCoef) X(pitchCoef) X(filterCoef) X(clickCoef) X(chokeCoef)    \
+    X(invSampleRate) X(sampleRate) X(nyquistLimit) X(detuneRatio) X(colourCoef) X(crackleChance)  \
+    X(metalHighpassCoef) X(damping) X(bandGain) X(driveGain) X(driveNorm) X(gain)
+// The running state a render changes, attackLevel first (see keepRunningState); the random state
+// and the metal noise's phases are beside it.
+#define TUMBALO_LANES_RUNNING_STATE(X)                                                             \
+    X(attackLevel) X(ampEnv) X(noiseEnv) X(pitchEnv) X(filterEnv) X(clickEnv) X(chokeGain) X(time) \
+    X(phase1) X(phase2) X(noiseLowpass) X(crackleLevel) X(metalLowpass) X(svfState1) X(svfState2) \
+    X(frequencyKey) X(phaseIncrement1) X(phaseIncrement2) X(cutoffKey) X(svfA1) X(svfA2) X(svfA3)
+// clang-format on
+
 // Every value a lane needs: the voice's fixed values and its running state, as vectors of W lanes.
 template <int W>
 struct LaneState
@@ -33,18 +48,20 @@ struct LaneState
     using F = typename Lanes<W>::F;
     using I = typename Lanes<W>::I;
     using U = typename Lanes<W>::U;
-    F attackStep, ampCoef, noiseCoef, pitchCoef, filterCoef, clickCoef, chokeCoef, invSampleRate;
-    F sampleRate, nyquistLimit, pitch, detuneRatio, pitchDepth, cutoffDepth, cutoff;
-    F oscLevel, mix, ring, fmDepth, noise, colourCoef, crackleChance, metalHighpassCoef, metalIncrements[6];
-    F click, damping, bandGain, driveGain, driveNorm, gain;
+#define TUMBALO_LANES_FIELD(name) F name;
+    TUMBALO_LANES_FIXED_VALUES(TUMBALO_LANES_FIELD)
+    F metalIncrements[6];
+    // Values of the pad's record, as the render uses them.
+    F pitch, pitchDepth, cutoffDepth, cutoff, oscLevel, mix, ring, fmDepth, noise, click;
     I used, choked, toneOn, secondHeard, noiseOn, clickOn, fmOn, driveOn, colourLow, whiteOrClap, clap, crackle, metal;
     I wave1, wave2, filterType;
 
     // The running state, from here to the end: all a render changes.
-    F attackLevel, ampEnv, noiseEnv, pitchEnv, filterEnv, clickEnv, chokeGain, time;
-    U rng;
-    F phase1, phase2, noiseLowpass, crackleLevel, metalPhases[6], metalLowpass, svfState1, svfState2;
-    F frequency1, frequencyKey, phaseIncrement1, phaseIncrement2, cutoffKey, svfA1, svfA2, svfA3;
+    TUMBALO_LANES_RUNNING_STATE(TUMBALO_LANES_FIELD)
+#undef TUMBALO_LANES_FIELD
+    U rngState;
+    F metalPhases[6];
+    F frequency1;
     I length; // samples up to and including the one each voice ends on (n where it goes on)
     I ended;
 };
@@ -247,7 +264,7 @@ struct Body
         F* raw = a.noise;
         const I draws = s.whiteOrClap | s.crackle;
         const F coef = pick(s.crackle, splat<F>(stages::kCrackleLowpass), s.colourCoef);
-        U rng = s.rng;
+        U rng = s.rngState;
         F lowpass = s.noiseLowpass;
         F crackleLevel = s.crackleLevel;
         for (int j = 0; j < n; ++j)
@@ -280,7 +297,7 @@ struct Body
             }
             alongside(j);
         }
-        s.rng = rng;
+        s.rngState = rng;
         s.noiseLowpass = pick(draws, lowpass, s.noiseLowpass);
         s.crackleLevel = crackleLevel;
     }
@@ -511,7 +528,7 @@ struct Body
     // The running state of `from` into `to`.
     static void keepRunningState(State& to, const State& from)
     {
-        constexpr std::size_t first = offsetof(State, attackLevel);
+        constexpr std::size_t first = offsetof(State, attackLevel); // the running state's first field
         std::memcpy(reinterpret_cast<char*>(&to) + first, reinterpret_cast<const char*>(&from) + first,
                     sizeof(State) - first);
     }
@@ -685,18 +702,17 @@ void VoiceLanes::gather(Voice* const* voices, int count, int group) noexcept
     {
         const Voice& v = *voices[l < count ? l : 0];
         const PadParams& p = v.params;
-        s.attackStep[l] = v.attackStep;
-        s.ampCoef[l] = v.ampCoef;
-        s.noiseCoef[l] = v.noiseCoef;
-        s.pitchCoef[l] = v.pitchCoef;
-        s.filterCoef[l] = v.filterCoef;
-        s.clickCoef[l] = v.clickCoef;
-        s.chokeCoef[l] = v.chokeCoef;
-        s.invSampleRate[l] = v.invSampleRate;
-        s.sampleRate[l] = v.sampleRate;
-        s.nyquistLimit[l] = v.nyquistLimit;
+#define TUMBALO_LANES_GATHER(name) s.name[l] = v.name;
+        TUMBALO_LANES_FIXED_VALUES(TUMBALO_LANES_GATHER)
+        TUMBALO_LANES_RUNNING_STATE(TUMBALO_LANES_GATHER)
+#undef TUMBALO_LANES_GATHER
+        s.rngState[l] = v.rngState;
+        for (int i = 0; i < 6; ++i)
+        {
+            s.metalIncrements[i][l] = v.metalIncrements[i];
+            s.metalPhases[i][l] = v.metalPhases[i];
+        }
         s.pitch[l] = p.pitch * v.pitchRatio;
-        s.detuneRatio[l] = v.detuneRatio;
         s.pitchDepth[l] = p.pitchEnv;
         s.cutoffDepth[l] = stages::cutoffDepth(p.filterEnv);
         s.cutoff[l] = p.cutoff;
@@ -705,20 +721,7 @@ void VoiceLanes::gather(Voice* const* voices, int count, int group) noexcept
         s.ring[l] = p.ring;
         s.fmDepth[l] = 1.2f * p.fm;
         s.noise[l] = p.noise;
-        s.colourCoef[l] = v.colourCoef;
-        s.crackleChance[l] = v.crackleChance;
-        s.metalHighpassCoef[l] = v.metalHighpassCoef;
-        for (int i = 0; i < 6; ++i)
-        {
-            s.metalIncrements[i][l] = v.metalIncrements[i];
-            s.metalPhases[i][l] = v.metalPhases[i];
-        }
         s.click[l] = p.click;
-        s.damping[l] = v.damping;
-        s.bandGain[l] = v.bandGain;
-        s.driveGain[l] = v.driveGain;
-        s.driveNorm[l] = v.driveNorm;
-        s.gain[l] = v.gain;
 
         const bool real = l < count; // a repeat computes nothing it need not
         const auto mask = [real](bool on) { return real && on ? -1 : 0; };
@@ -739,30 +742,6 @@ void VoiceLanes::gather(Voice* const* voices, int count, int group) noexcept
         s.wave1[l] = static_cast<std::int32_t>(p.wave1);
         s.wave2[l] = static_cast<std::int32_t>(p.wave2);
         s.filterType[l] = static_cast<std::int32_t>(p.filterType);
-
-        s.attackLevel[l] = v.attackLevel;
-        s.ampEnv[l] = v.ampEnv;
-        s.noiseEnv[l] = v.noiseEnv;
-        s.pitchEnv[l] = v.pitchEnv;
-        s.filterEnv[l] = v.filterEnv;
-        s.clickEnv[l] = v.clickEnv;
-        s.chokeGain[l] = v.chokeGain;
-        s.time[l] = v.time;
-        s.rng[l] = v.rngState;
-        s.phase1[l] = v.phase1;
-        s.phase2[l] = v.phase2;
-        s.noiseLowpass[l] = v.noiseLowpass;
-        s.crackleLevel[l] = v.crackleLevel;
-        s.metalLowpass[l] = v.metalLowpass;
-        s.svfState1[l] = v.svfState1;
-        s.svfState2[l] = v.svfState2;
-        s.frequencyKey[l] = v.frequencyKey;
-        s.phaseIncrement1[l] = v.phaseIncrement1;
-        s.phaseIncrement2[l] = v.phaseIncrement2;
-        s.cutoffKey[l] = v.cutoffKey;
-        s.svfA1[l] = v.svfA1;
-        s.svfA2[l] = v.svfA2;
-        s.svfA3[l] = v.svfA3;
     }
 
     for (int l = 0; l < count; ++l)
@@ -789,31 +768,13 @@ void VoiceLanes::writeBackLanes(int group) noexcept
     for (int l = 0; l < heldCount[group]; ++l)
     {
         Voice& v = *held[group][l];
-        v.attackLevel = s.attackLevel[l];
-        v.ampEnv = s.ampEnv[l];
-        v.noiseEnv = s.noiseEnv[l];
-        v.pitchEnv = s.pitchEnv[l];
-        v.filterEnv = s.filterEnv[l];
-        v.clickEnv = s.clickEnv[l];
-        v.chokeGain = s.chokeGain[l];
-        v.time = s.time[l];
-        v.rngState = s.rng[l];
-        v.phase1 = s.phase1[l];
-        v.phase2 = s.phase2[l];
-        v.noiseLowpass = s.noiseLowpass[l];
-        v.crackleLevel = s.crackleLevel[l];
+#define TUMBALO_LANES_WRITE_BACK(name) v.name = s.name[l];
+        TUMBALO_LANES_RUNNING_STATE(TUMBALO_LANES_WRITE_BACK)
+#undef TUMBALO_LANES_WRITE_BACK
+        v.rngState = s.rngState[l];
         for (int i = 0; i < 6; ++i)
             v.metalPhases[i] = s.metalPhases[i][l];
-        v.metalLowpass = s.metalLowpass[l];
-        v.svfState1 = s.svfState1[l];
-        v.svfState2 = s.svfState2[l];
         v.frequency1 = v.frequencyKey = s.frequency1[l];
-        v.phaseIncrement1 = s.phaseIncrement1[l];
-        v.phaseIncrement2 = s.phaseIncrement2[l];
-        v.cutoffKey = s.cutoffKey[l];
-        v.svfA1 = s.svfA1[l];
-        v.svfA2 = s.svfA2[l];
-        v.svfA3 = s.svfA3[l];
     }
     heldCount[group] = 0;
 }
