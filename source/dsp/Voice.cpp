@@ -352,9 +352,9 @@ void Voice::nextSample(float& left, float& right, float& room)
     right = panRight * s;
     room = p.room * s; // after level, velocity and choke, but not panned
 
-    const EndTest endTest { p.oscLevel > 0.0f, p.noise > 0.0f, p.click > 0.0f };
-    if (endTest.endsAfter(attackLevel, ampEnv, noiseEnv, clickEnv, filterIsQuiet(svfState1, svfState2), chokeGain,
-                          time))
+    const stages::EndTest endTest { p.oscLevel > 0.0f, p.noise > 0.0f, p.click > 0.0f };
+    if (endTest.endsAfter(attackLevel, ampEnv, noiseEnv, clickEnv, stages::filterIsQuiet(svfState1, svfState2),
+                          chokeGain, time))
         active = false;
 }
 } // namespace drum

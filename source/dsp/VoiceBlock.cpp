@@ -225,7 +225,7 @@ template <bool kFusedDoubling>
     // The filter, and where the voice ends: after the first sample that passes the end test. The
     // test rides along in the filter's loop, whose time goes to the filter state's chain anyway, and
     // only in a chunk that can end at all; so do the following chunk's envelopes, draws and phases.
-    const EndTest endTest { p.oscLevel > 0.0f, p.noise > 0.0f, p.click > 0.0f };
+    const stages::EndTest endTest { p.oscLevel > 0.0f, p.noise > 0.0f, p.click > 0.0f };
     const int last = n - 1;
     const bool mayEnd = !endTest.cannotEndBy(amp[last], noiseLevel[last], click[last], choke[last], times[last]);
     const int draws = followingLength > 0 ? fixedDrawsPerSample() : 0;
@@ -242,8 +242,8 @@ template <bool kFusedDoubling>
     {
         stages::filterStep<kFusedDoubling>(x[j], a1[j], a2[j], a3[j], state1, state2, band[j], low[j]);
         if (mayEnd && !ends
-            && endTest.endsAfter(attack[j], amp[j], noiseLevel[j], click[j], filterIsQuiet(state1, state2), choke[j],
-                                 times[j]))
+            && endTest.endsAfter(attack[j], amp[j], noiseLevel[j], click[j], stages::filterIsQuiet(state1, state2),
+                                 choke[j], times[j]))
         {
             ends = true;
             length = j + 1;

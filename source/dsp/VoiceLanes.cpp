@@ -461,14 +461,9 @@ struct Body
             {
                 stages::filterStep(a.x[j], a.a1[j], a.a2[j], a.a3[j], state1, state2, a.band[j], low[j]);
 
-                // Each comparison through opaque, as they combine (see there).
-                const I quiet = opaque<I>(absolute(state1) + absolute(state2) <= kQuietFilter);
-                const I toneAlive = s.toneOn & opaque<I>(a.amp[j] > kSilence);
-                const I noiseAlive = s.noiseOn & opaque<I>(a.noiseLevel[j] > kSilence);
-                const I clickAlive = s.clickOn & opaque<I>(a.click[j] > kSilence);
-                const I ends = (kRamp ? ~opaque<I>(a.attack[j] < 1.0f) : splat<I>(-1))
-                             & ((~toneAlive & ~noiseAlive & ~clickAlive & quiet) | opaque<I>(a.choke[j] < kSilence)
-                                | opaque<I>(a.times[j] > kMaxVoiceTime));
+                const I ends = stages::endsAfter<kRamp>(s.toneOn, s.noiseOn, s.clickOn, a.attack[j], a.amp[j],
+                                                        a.noiseLevel[j], a.click[j],
+                                                        stages::filterIsQuiet(state1, state2), a.choke[j], a.times[j]);
                 length = pick(ends & ~ended, splat<I>(j + 1), length);
                 ended |= ends;
             }

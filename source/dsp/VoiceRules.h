@@ -28,37 +28,8 @@ constexpr float kMaxVoiceTime = 12.0f; // s: no voice outlives this
 // A choked voice falls by e every 4 ms: fast enough to cut, slow enough not to click.
 constexpr float kChokeFadeSeconds = 0.004f;
 
-// Whether the voice ends after a sample, from the values it stands at after that sample.
-struct EndTest
-{
-    bool toneOn, noiseOn, clickOn; // the sections the record switches on
-
-    bool endsAfter(float attackLevel, float ampEnv, float noiseEnv, float clickEnv, bool filterQuiet, float chokeGain,
-                   float time) const
-    {
-        if (attackLevel < 1.0f)
-            return false;
-        return (!anySectionAlive(ampEnv, noiseEnv, clickEnv) && filterQuiet) || chokeGain < kSilence
-            || time > kMaxVoiceTime;
-    }
-
-    // Whether no sample up to one with these values can end the voice. The envelopes and the choke
-    // gain only shrink and the time only grows, so what holds at the last sample held at each before.
-    bool cannotEndBy(float ampEnv, float noiseEnv, float clickEnv, float chokeGain, float time) const
-    {
-        return anySectionAlive(ampEnv, noiseEnv, clickEnv) && !(chokeGain < kSilence) && !(time > kMaxVoiceTime);
-    }
-
-    bool anySectionAlive(float ampEnv, float noiseEnv, float clickEnv) const
-    {
-        return (toneOn && ampEnv > kSilence) || (noiseOn && noiseEnv > kSilence) || (clickOn && clickEnv > kSilence);
-    }
-};
-
 // The filter has settled once the magnitudes of its two states add up to no more than this.
 constexpr float kQuietFilter = 0.001f;
-
-inline bool filterIsQuiet(float state1, float state2) { return std::fabs(state1) + std::fabs(state2) <= kQuietFilter; }
 
 // Whether the second oscillator reaches the tone. With no mix, no ring and no FM it adds only zeros
 // (mix * o2 and ring * (...) are zeros, o2 being finite), and adding a zero of either sign leaves

@@ -7,9 +7,14 @@
 // same order, so each lane computes exactly what one voice computes. To change how a stage sounds,
 // change it here; the renderers only arrange these steps into their loops.
 #include "dsp/LaneMath.h"
+#include "dsp/VoiceRules.h"
+
+#include <cmath>
+#include <type_traits>
 
 namespace drum::stages
 {
+using namespace voicerules;
 using lanemath::minimum;
 using lanemath::pick;
 using lanemath::splat;
@@ -196,6 +201,68 @@ LANES_INLINE T driveOut(T saturated, T driveNorm)
 {
     return saturated * driveNorm;
 }
+
+// The end of a strike, after the sample whose values these are: its sections silent and its filter
+// settled, or its choke faded, or at its longest; never while it fades in. M is what the sections
+// switched on are: a bool for one voice, masks for lanes. Each comparison goes through opaque, as
+// the masks combine (see there).
+template <typename T>
+LANES_INLINE auto magnitude(T x)
+{
+    if constexpr (sizeof(T) == sizeof(float))
+        return std::fabs(x);
+    else
+        return lanemath::absolute(x);
+}
+template <typename T>
+LANES_INLINE auto filterIsQuiet(T state1, T state2)
+{
+    return magnitude(state1) + magnitude(state2) <= kQuietFilter;
+}
+template <typename M>
+LANES_INLINE M off(M m)
+{
+    if constexpr (std::is_same_v<M, bool>)
+        return !m;
+    else
+        return ~m;
+}
+// toneOn, noiseOn and clickOn: the sections the record switches on. kRamp false: the fade-in is
+// known to be complete.
+template <bool kRamp = true, typename M, typename T>
+LANES_INLINE M endsAfter(M toneOn, M noiseOn, M clickOn, T attack, T amp, T noise, T click, M filterQuiet, T choke,
+                         T time)
+{
+    using lanemath::opaque;
+    const M toneAlive = M(toneOn & opaque<M>(amp > kSilence));
+    const M noiseAlive = M(noiseOn & opaque<M>(noise > kSilence));
+    const M clickAlive = M(clickOn & opaque<M>(click > kSilence));
+    const M silent = M(off(toneAlive) & off(noiseAlive) & off(clickAlive) & opaque<M>(filterQuiet));
+    const M over = M(silent | opaque<M>(choke < kSilence) | opaque<M>(time > kMaxVoiceTime));
+    if constexpr (kRamp)
+        return M(off(opaque<M>(attack < 1.0f)) & over);
+    else
+        return over;
+}
+
+// One voice's end test, its sections fixed by its record.
+struct EndTest
+{
+    bool toneOn, noiseOn, clickOn;
+
+    bool endsAfter(float attack, float amp, float noise, float click, bool filterQuiet, float choke, float time) const
+    {
+        return stages::endsAfter(toneOn, noiseOn, clickOn, attack, amp, noise, click, filterQuiet, choke, time);
+    }
+
+    // Whether no sample up to one with these values can end the voice. The envelopes and the choke
+    // gain only shrink and the time only grows, so what holds at the last sample held at each before.
+    bool cannotEndBy(float amp, float noise, float click, float choke, float time) const
+    {
+        const bool alive = (toneOn && amp > kSilence) || (noiseOn && noise > kSilence) || (clickOn && click > kSilence);
+        return alive && !(choke < kSilence) && !(time > kMaxVoiceTime);
+    }
+};
 
 // The strike's signal at its level and velocity (gain) and through the choke, before the pan
 // (left and right) and the room's send (not panned) scale it.
