@@ -61,7 +61,7 @@ std::uint32_t Engine::render(const PadOutputs& outputs, int numSamples)
         sounding[count++] = &voice;
     }
 
-    if (count >= kLanesFrom && vecmath::activePath() != vecmath::Path::scalar)
+    if (count >= kLanesFrom && path != vecmath::Path::scalar)
         renderInLanes(sounding, count, outputs, numSamples);
     else
         for (int i = 0; i < count; ++i)
@@ -88,9 +88,8 @@ int workKind(const Voice& voice)
 // How many of `live` voices go into each group; returns the number of groups. In vectors of eight,
 // as even as can be, so that none runs a nearly empty vector. Where groups take sixteen, full ones
 // and the rest in one more, which runs in vectors of eight if eight hold it: 24 voices are 16 and 8.
-int groupSizes(int live, int (&sizes)[VoiceLanes::kGroups])
+int groupSizes(int live, int widest, int (&sizes)[VoiceLanes::kGroups])
 {
-    const int widest = VoiceLanes::width();
     int groups = 0;
     if (widest == VoiceLanes::kMinLanes)
     {
@@ -137,7 +136,7 @@ void Engine::renderInLanes(Voice* const* sounding, int count, const PadOutputs& 
         if (stillLive != live)
         {
             live = stillLive;
-            groups = group(inOrder, live, grouped, slotOf, groupOf, sizes);
+            groups = group(inOrder, live, lanes.width(), grouped, slotOf, groupOf, sizes);
         }
         for (int g = 0, first = 0; g < groups; ++g)
         {
@@ -154,9 +153,9 @@ void Engine::renderInLanes(Voice* const* sounding, int count, const PadOutputs& 
 }
 
 // Sorted by the work they do, stably (pool order within a kind), then cut into groups of the sizes
-// groupSizes gives: grouped[] holds the voices group after group; voice i of inOrder went to group
-// groupOf[i], lane slotOf[i]. Returns the number of groups.
-int Engine::group(Voice* const* inOrder, int live, Voice** grouped, int* slotOf, int* groupOf,
+// groupSizes gives for groups of at most `widest`: grouped[] holds the voices group after group; voice i of inOrder
+// went to group groupOf[i], lane slotOf[i]. Returns the number of groups.
+int Engine::group(Voice* const* inOrder, int live, int widest, Voice** grouped, int* slotOf, int* groupOf,
                   int (&sizes)[VoiceLanes::kGroups])
 {
     int kind[kNumVoices], voiceAt[kNumVoices];
@@ -168,7 +167,7 @@ int Engine::group(Voice* const* inOrder, int live, Voice** grouped, int* slotOf,
             voiceAt[slot] = voiceAt[slot - 1];
         voiceAt[slot] = i;
     }
-    const int groups = groupSizes(live, sizes);
+    const int groups = groupSizes(live, widest, sizes);
     for (int g = 0, slot = 0; g < groups; ++g)
         for (int lane = 0; lane < sizes[g]; ++lane, ++slot)
         {
@@ -220,8 +219,11 @@ void Engine::prepare(float sampleRate)
 {
     // Written so that NaN also falls back to the lowest rate.
     const float rate = sampleRate >= kMinSampleRate ? sampleRate : kMinSampleRate;
+    path = vecmath::activePath();
+    lanes.prepare(path);
     for (Voice& voice : voices)
     {
+        voice.path = path;
         voice.sampleRate = rate;
         voice.active = false;
         voice.updateCoefficients();

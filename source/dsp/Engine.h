@@ -53,7 +53,8 @@ public:
     // Some voice is sounding.
     bool isSounding() const;
 
-    // Silences every voice and sets the rate it runs at; rates below 8 kHz run at 8 kHz.
+    // Silences every voice and sets the rate it runs at; rates below 8 kHz run at 8 kHz. The voices
+    // take the vector path in use now (vecmath::activePath) until the next prepare.
     void prepare(float sampleRate);
 
     PadParams pads[kNumPads];
@@ -64,9 +65,10 @@ public:
 private:
     Voice& chooseVoice();
     void renderInLanes(Voice* const* sounding, int count, const PadOutputs& outputs, int numSamples);
-    static int group(Voice* const* inOrder, int live, Voice** grouped, int* slotOf, int* groupOf,
+    static int group(Voice* const* inOrder, int live, int widest, Voice** grouped, int* slotOf, int* groupOf,
                      int (&sizes)[VoiceLanes::kGroups]);
 
+    vecmath::Path path = vecmath::activePath();
     VoiceLanes lanes;
 };
 } // namespace drum

@@ -197,7 +197,7 @@ __attribute__((target("avx2"))) void metalLanes(float* phases, const float* incr
 void Voice::metalChunk(float* raw, int n)
 {
 #if TUMBALO_AVX2_PATH
-    if (vecmath::activePath() != vecmath::Path::scalar)
+    if (path != vecmath::Path::scalar)
         return metalLanes(metalPhases, metalIncrements, metalLowpass, metalHighpassCoef, raw, n);
 #endif
     // The six phases step side by side, each its own chain, and all six squares over the chunk go

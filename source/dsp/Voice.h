@@ -2,6 +2,7 @@
 
 #include "dsp/Oscillator.h"
 #include "dsp/StrikeShape.h"
+#include "dsp/VectorMath.h"
 #include "dsp/VoiceRules.h"
 #include "dsp/VoiceStages.h"
 #include "kit/PadParams.h"
@@ -44,6 +45,9 @@ public:
     StrikeDraws strikeDraws; // this strike's own chance
     float sampleRate = 48000.0f;
     float invSampleRate = 1.0f / 48000.0f;
+    // The vector path its renders take: the process's when the voice is made, the engine's once
+    // the engine is prepared. Never while it renders.
+    vecmath::Path path = vecmath::activePath();
     int pad = 0;
     std::uint64_t order = 0;
     bool active = false;

@@ -315,7 +315,7 @@ int Voice::renderChunk(float* left, float* right, float* room, int n, ChunkSteps
     if (n < 1 || n > kChunk)
         return 0; // render never asks for this; the chunk's arrays hold at most kChunk samples
 #if TUMBALO_AVX2_PATH
-    if (vecmath::activePath() != vecmath::Path::scalar)
+    if (path != vecmath::Path::scalar)
         return renderChunkAvx2(left, right, room, n, steps, following, followingLength);
 #endif
     return renderChunkBody<false>(left, right, room, n, steps, following, followingLength);

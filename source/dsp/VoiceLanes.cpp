@@ -557,18 +557,19 @@ renderAvx512(LaneState<16>& s, const Body<16>::Arrays& a, float* out, int n)
 }
 #endif
 
-// The body as the path in use builds it.
+// The body as `path` builds it.
 template <int W>
-void renderOnPath(LaneState<W>& s, const typename Body<W>::Arrays& a, float* out, int n)
+void renderOnPath(vecmath::Path path, LaneState<W>& s, const typename Body<W>::Arrays& a, float* out, int n)
 {
 #if TUMBALO_AVX2_PATH
     if constexpr (W == 16)
         renderAvx512(s, a, out, n);
-    else if (vecmath::activePath() != vecmath::Path::scalar)
+    else if (path != vecmath::Path::scalar)
         renderAvx2(s, a, out, n);
     else
 #endif
         Body<W>::renderChunk(s, a, out, n);
+    (void) path;
 }
 
 // The chunk's arrays in `scratch`, one value per sample and lane.
@@ -626,13 +627,19 @@ void VoiceLanes::add(int group, int lane, float* left, float* right, float* room
         return;
     const float* signal = outputs[group] + lane * kChunk;
 #if TUMBALO_AVX2_PATH
-    if (vecmath::activePath() != vecmath::Path::scalar)
+    if (path != vecmath::Path::scalar)
         return addAvx2(signal, pans[group][lane], left, right, room, lengths[group][lane]);
 #endif
     addBaseline(signal, pans[group][lane], left, right, room, lengths[group][lane]);
 }
 
-int VoiceLanes::width() noexcept { return vecmath::activePath() == vecmath::Path::avx512 ? kMaxLanes : kMinLanes; }
+void VoiceLanes::prepare(vecmath::Path onPath) noexcept
+{
+    release();
+    path = onPath;
+}
+
+int VoiceLanes::width(vecmath::Path onPath) noexcept { return onPath == vecmath::Path::avx512 ? kMaxLanes : kMinLanes; }
 
 template <int W>
 LaneState<W>& VoiceLanes::stateOf(int group) noexcept
@@ -673,7 +680,7 @@ void VoiceLanes::renderLanes(Voice* const* voices, int count, int n, int group) 
     }
 
     LaneState<W>& s = stateOf<W>(group);
-    renderOnPath<W>(s, arraysIn<W>(scratch), outputs[group], n);
+    renderOnPath<W>(path, s, arraysIn<W>(scratch), outputs[group], n);
 
     for (int l = 0; l < kMaxLanes; ++l)
         lengths[group][l] = l < count ? s.length[l] : 0;

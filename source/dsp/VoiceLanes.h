@@ -19,9 +19,14 @@ public:
 
     static constexpr int kGroups = 3; // groups of lanes whose output is held at once
 
-    // The most voices a group takes on the path in use: sixteen where the processor has AVX-512,
-    // else eight. A group of eight voices or fewer always runs in vectors of eight.
-    static int width() noexcept;
+    // The vector path the groups take: the process's when made, the engine's once prepared. Not
+    // while they render.
+    void prepare(vecmath::Path onPath) noexcept;
+
+    // The most voices a group takes on a path: sixteen on AVX-512, else eight. A group of eight
+    // voices or fewer always runs in vectors of eight.
+    static int width(vecmath::Path onPath) noexcept;
+    int width() const noexcept { return width(path); }
 
     // Renders n (1..kChunk) samples of `count` (1..width()) sounding voices, voices[i] in lane i of
     // `group`, and holds their output (what render would add) until add. Voices that end are
@@ -60,6 +65,7 @@ private:
     void writeBackLanes(int group) noexcept;
 
     // The arrays are zeroed when constructed, so that their pages are in place before audio runs.
+    vecmath::Path path = vecmath::activePath();
     alignas(64) unsigned char states[kGroups][kStateBytes] = {}; // each group's LaneState
     Voice* held[kGroups][kMaxLanes] = {};                        // the voices whose state each group keeps
     int heldCount[kGroups] = {};

@@ -158,7 +158,7 @@ TEST_P(VoiceLanesTest, EveryFactoryPadSoundsAsItsOwnRender)
         for (int first = 0; first < drum::kNumPads; first += 4, ++round)
         {
             std::vector<Strike> strikes;
-            for (int i = 0; i < VoiceLanes::width(); ++i)
+            for (int i = 0; i < VoiceLanes::width(GetParam()); ++i)
                 strikes.push_back({ drum::factoryPad(kit, (first + 5 * i) % drum::kNumPads),
                                     0.4f + 0.08f * static_cast<float>(i), 0.75f + 0.1f * static_cast<float>(i) });
             const int k = round % 4;
@@ -193,7 +193,7 @@ TEST_P(VoiceLanesTest, EdgeRecordsSoundAsTheirOwnRender)
     // clang-format on
     const float rates[] = { 8000.0f, 48000.0f, 192000.0f, 1200000.0f };
     const int chunks[] = { VoiceLanes::kChunk, 7, VoiceLanes::kChunk, 29 };
-    const auto lanes = static_cast<std::size_t>(VoiceLanes::width());
+    const auto lanes = static_cast<std::size_t>(VoiceLanes::width(GetParam()));
     for (int shift = 0; shift < 2; ++shift)
         for (std::size_t first = 0; first < records.size(); first += lanes)
         {
@@ -225,7 +225,7 @@ TEST_P(VoiceLanesTest, ChangesChokesAndFewerVoicesThanLanes)
     for (const PadParams& change : changes)
         expectLanesMatchVoices(mixed, 48000.0f, VoiceLanes::kChunk, true, 30000, { 1984, &change });
     expectLanesMatchVoices(mixed, 48000.0f, 25, false, 30000, { 1000, nullptr, true });
-    for (int count = 2; count < VoiceLanes::width(); count += 3)
+    for (int count = 2; count < VoiceLanes::width(GetParam()); count += 3)
     {
         SCOPED_TRACE(testing::Message() << count << " voices");
         expectLanesMatchVoices(std::vector<Strike>(static_cast<std::size_t>(count), { hat, 0.6f }), 44100.0f,
