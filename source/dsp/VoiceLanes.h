@@ -64,8 +64,8 @@ private:
     template <int W>
     void writeBackLanes(int group) noexcept;
 
-    // The arrays are zeroed when constructed, so that their pages are in place before audio runs.
     vecmath::Path path = vecmath::activePath();
+    // The arrays are zeroed when constructed, so that their pages are in place before audio runs.
     alignas(64) unsigned char states[kGroups][kStateBytes] = {}; // each group's LaneState
     Voice* held[kGroups][kMaxLanes] = {};                        // the voices whose state each group keeps
     int heldCount[kGroups] = {};
