@@ -124,14 +124,20 @@ LANES_INLINE F joined(const F8* halves)
         return (F) __builtin_shufflevector(halves[0], halves[1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
 }
 
-// Eight floats from and to an array of floats, which need not be aligned.
-LANES_INLINE F8 load(const float* from)
+// A vector (eight floats unless V says otherwise, or a single float) from and to consecutive floats,
+// which need not be aligned.
+template <typename V = F8>
+LANES_INLINE V load(const float* from)
 {
-    F8 v;
+    V v;
     __builtin_memcpy(&v, from, sizeof v);
     return v;
 }
-LANES_INLINE void store(float* to, F8 v) { __builtin_memcpy(to, &v, sizeof v); }
+template <typename V>
+LANES_INLINE void store(float* to, V v)
+{
+    __builtin_memcpy(to, &v, sizeof v);
+}
 
 // f(j) for j = 0, 8, 16, ... on each whole group of eight of n elements, then scalar(j) for each
 // of the rest.

@@ -19,20 +19,6 @@ bool isFrozen(float freezeMode) { return freezeMode >= 0.5f; }
 
 using namespace lanemath;
 
-// V (a float, or a vector of them) from and to consecutive floats.
-template <typename V>
-LANES_INLINE V loadAt(const float* from)
-{
-    V v;
-    __builtin_memcpy(&v, from, sizeof v);
-    return v;
-}
-template <typename V>
-LANES_INLINE void storeAt(float* to, V v)
-{
-    __builtin_memcpy(to, &v, sizeof v);
-}
-
 // Four floats, for the baseline's registers; rows[m][l] becomes rows[l][m].
 using F4 = float __attribute__((vector_size(16), may_alias));
 LANES_INLINE void transpose(F4 (&rows)[4])
@@ -89,13 +75,13 @@ struct CombBank
             // once; transposed, kWidth samples of each group.
             G rows[kGroups][kWidth];
             for (int c = 0; c < kCombs; ++c)
-                rows[c / kWidth][c % kWidth] = loadAt<G>(at[c] + i);
+                rows[c / kWidth][c % kWidth] = load<G>(at[c] + i);
             for (int side = 0; side < kSides; ++side)
             {
                 G sum = 0.0f - G {};
                 for (int c = side * kPerSide; c < (side + 1) * kPerSide; ++c)
                     sum += rows[c / kWidth][c % kWidth];
-                storeAt(out[side] + i, sum);
+                store(out[side] + i, sum);
             }
             for (auto& group : rows)
                 transpose(group);
@@ -104,7 +90,7 @@ struct CombBank
             for (auto& group : rows)
                 transpose(group);
             for (int c = 0; c < kCombs; ++c)
-                storeAt(at[c] + i, rows[c / kWidth][c % kWidth]);
+                store(at[c] + i, rows[c / kWidth][c % kWidth]);
         }
         for (; i < length; ++i)
         {
@@ -113,17 +99,17 @@ struct CombBank
                 held[c] = at[c][i];
             G rows[kGroups][1];
             for (int q = 0; q < kGroups; ++q)
-                rows[q][0] = loadAt<G>(held + q * kWidth);
+                rows[q][0] = load<G>(held + q * kWidth);
             for (int side = 0; side < kSides; ++side)
             {
                 float sum = 0.0f;
                 for (int c = side * kPerSide; c < (side + 1) * kPerSide; ++c)
-                    sum += at[c][i];
+                    sum += held[c];
                 out[side][i] = sum;
             }
             step(rows, 0, i);
             for (int q = 0; q < kGroups; ++q)
-                storeAt(held + q * kWidth, rows[q][0]);
+                store(held + q * kWidth, rows[q][0]);
             for (int c = 0; c < kCombs; ++c)
                 at[c][i] = held[c];
         }
@@ -134,14 +120,14 @@ struct CombBank
 template <typename V>
 LANES_INLINE void allPassesAt(float* const (&at)[4], float* io, int i)
 {
-    V v = loadAt<V>(io + i);
+    V v = load<V>(io + i);
     for (int k = 0; k < 4; ++k)
     {
-        const V held = loadAt<V>(at[k] + i);
-        storeAt(at[k] + i, v + (held * 0.5f));
+        const V held = load<V>(at[k] + i);
+        store(at[k] + i, v + (held * 0.5f));
         v = held - v;
     }
-    storeAt(io + i, v);
+    store(io + i, v);
 }
 
 // One side's all-passes over a run that reaches no all-pass's wrap. Each reads what it took in a
@@ -222,7 +208,7 @@ struct RoomReverb::Runs
             lasts[c] = bank[c]->last;
         G last[Bank::kGroups];
         for (int q = 0; q < Bank::kGroups; ++q)
-            last[q] = loadAt<G>(lasts + q * Bank::kWidth);
+            last[q] = load<G>(lasts + q * Bank::kWidth);
         for (int done = 0; done < n;)
         {
             // Up to the first comb whose index wraps, so that every comb's run is one piece.
@@ -247,7 +233,7 @@ struct RoomReverb::Runs
             done += length;
         }
         for (int q = 0; q < Bank::kGroups; ++q)
-            storeAt(lasts + q * Bank::kWidth, last[q]);
+            store(lasts + q * Bank::kWidth, last[q]);
         for (int c = 0; c < Bank::kCombs; ++c)
             bank[c]->last = lasts[c];
     }

@@ -313,7 +313,7 @@ void Voice::nextSample(float& left, float& right, float& room)
     if (p.oscLevel > 0.0f)
     {
         const float o2 = oscillator(p.wave2, phase2, dt2);
-        const float q = p.fm > 0.0f ? frac(phase1 + 1.2f * p.fm * o2) : phase1; // phase modulation
+        const float q = p.fm > 0.0f ? frac(phase1 + stages::fmDepth(p.fm) * o2) : phase1; // phase modulation
         const float o1 = oscillator(p.wave1, q, dt1);
         tone = stages::tone(o1, o2, p.mix, p.ring, p.oscLevel, ampEnv);
     }
@@ -344,7 +344,7 @@ void Voice::nextSample(float& left, float& right, float& room)
     if (p.click > 0.0f)
         y += stages::click(nextRandom(), p.click, clickEnv);
 
-    if (p.drive > 0.001f)
+    if (stages::driveIsOn(p.drive))
         y = stages::driveOut(saturate(stages::driveIn(y, driveGain)), driveNorm);
 
     const float s = stages::signal(y, gain, chokeGain);

@@ -7,7 +7,6 @@
 #include "dsp/VoiceStages.h"
 #include "kit/PadParams.h"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace drum

@@ -177,7 +177,7 @@ template <bool kFusedDoubling>
         else
             std::fill(o2, o2 + n, 0.0f);
         if (p.fm > 0.0f)
-            modulatePhases(phase1At, 1.2f * p.fm, o2, n);
+            modulatePhases(phase1At, stages::fmDepth(p.fm), o2, n);
         oscillatorChunk(p.wave1, phase1At, dt1, o1, n);
         for (int j = 0; j < n; ++j)
             x[j] = stages::filterInput(stages::tone(o1[j], o2[j], p.mix, p.ring, p.oscLevel, amp[j]), noise[j],
@@ -290,7 +290,7 @@ template <bool kFusedDoubling>
         for (int j = 0; j < length; ++j)
             y[j] += stages::click(clickDraw[j], p.click, click[j]);
 
-    if (p.drive > 0.001f)
+    if (stages::driveIsOn(p.drive))
     {
         for (int j = 0; j < length; ++j)
             y[j] = stages::driveIn(y[j], driveGain);

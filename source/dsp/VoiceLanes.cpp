@@ -280,7 +280,7 @@ struct Body
                 const I second = s.crackle & (absolute(e) < s.crackleChance);
                 const U next = xorshift(rng);
                 rng = pick(second, next, rng);
-                F level = crackleLevel;
+                F level = crackleLevel; // lanes of other noise kinds keep theirs, as their voices do
                 stages::crackleLevel(level, second, toRandom(next));
                 crackleLevel = pick(s.crackle, level, crackleLevel);
                 raw[j] = pick(s.crackle, stages::crackle(lowpass, crackleLevel), raw[j]);
@@ -721,7 +721,7 @@ void VoiceLanes::gather(Voice* const* voices, int count, int group) noexcept
         s.oscLevel[l] = p.oscLevel;
         s.mix[l] = p.mix;
         s.ring[l] = p.ring;
-        s.fmDepth[l] = 1.2f * p.fm;
+        s.fmDepth[l] = stages::fmDepth(p.fm);
         s.noise[l] = p.noise;
         s.click[l] = p.click;
 
@@ -735,7 +735,7 @@ void VoiceLanes::gather(Voice* const* voices, int count, int group) noexcept
         s.noiseOn[l] = mask(noiseOn);
         s.clickOn[l] = mask(p.click > 0.0f);
         s.fmOn[l] = mask(p.fm > 0.0f);
-        s.driveOn[l] = mask(p.drive > 0.001f);
+        s.driveOn[l] = mask(stages::driveIsOn(p.drive));
         s.colourLow[l] = mask(p.noiseColour < 0.5f);
         s.whiteOrClap[l] = mask(noiseOn && (p.noiseType == NoiseType::white || p.noiseType == NoiseType::clap));
         s.clap[l] = mask(noiseOn && p.noiseType == NoiseType::clap);

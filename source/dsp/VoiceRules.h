@@ -2,7 +2,6 @@
 
 #include "kit/PadParams.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 

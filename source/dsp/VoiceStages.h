@@ -81,6 +81,9 @@ LANES_INLINE void phaseIncrements(T f1, T detuneRatio, T nyquistLimit, T sampleR
     dt2 = limitFrequency(detuneRatio * f1, nyquistLimit) / sampleRate;
 }
 
+// The phase modulation's depth: the first oscillator's phase moves by this times the second's output.
+inline float fmDepth(float fm) { return 1.2f * fm; }
+
 // The tone: the two oscillators cross-faded by `mix`, then moved towards their ring modulation by
 // `ring`, at the oscillators' level and envelope.
 template <typename T>
@@ -190,7 +193,9 @@ LANES_INLINE T click(T draw, T level, T envelope)
     return (0.75f + 0.25f * draw) * level * envelope * 1.3f;
 }
 
-// The drive: the signal into the saturation, and the saturation's output back to unit gain.
+// The drive: whether the record drives at all, the signal into the saturation, and the saturation's
+// output back to unit gain.
+inline bool driveIsOn(float drive) { return drive > 0.001f; }
 template <typename T>
 LANES_INLINE T driveIn(T y, T driveGain)
 {
