@@ -5,8 +5,7 @@
 // exactly what the scalar code computes. Baseline x86-64 runs them as pairs of SSE registers; a
 // function built for AVX2 that inlines them, as one register. Everything here is always inlined,
 // so no call passes a vector, and no copy compiled for AVX2 outlives the function it serves.
-#include "dsp/Oscillator.h"
-
+#include <cmath>
 #include <cstdint>
 
 // Vectors never cross a call (see above), so the ABI note on passing them does not apply.
@@ -14,6 +13,9 @@
 
 namespace drum::lanemath
 {
+using F4 = float __attribute__((vector_size(16), may_alias)); // one register of baseline x86-64
+using I4 = std::int32_t __attribute__((vector_size(16), may_alias));
+using U4 = std::uint32_t __attribute__((vector_size(16), may_alias));
 using F8 = float __attribute__((vector_size(32), may_alias));
 using I8 = std::int32_t __attribute__((vector_size(32), may_alias));
 using U8 = std::uint32_t __attribute__((vector_size(32), may_alias));
@@ -28,6 +30,13 @@ static_assert(sizeof(F8) == kLanes * sizeof(float));
 template <int W>
 struct Lanes;
 template <>
+struct Lanes<4>
+{
+    using F = F4;
+    using I = I4;
+    using U = U4;
+};
+template <>
 struct Lanes<8>
 {
     using F = F8;
@@ -40,6 +49,14 @@ struct Lanes<16>
     using F = F16;
     using I = I16;
     using U = U16;
+};
+// One lane is a plain float, its mask a bool: the same templates then serve a single voice.
+template <>
+struct Lanes<1>
+{
+    using F = float;
+    using I = bool;
+    using U = std::uint32_t;
 };
 template <typename V>
 constexpr int widthOf = static_cast<int>(sizeof(V) / sizeof(float));
@@ -81,6 +98,13 @@ LANES_INLINE M opaque(M m)
     return m;
 }
 
+LANES_INLINE bool any(bool mask) { return mask; }
+LANES_INLINE bool any(I4 mask)
+{
+    using Q2 = std::uint64_t __attribute__((vector_size(16)));
+    const Q2 halves = (Q2) mask;
+    return (halves[0] | halves[1]) != 0;
+}
 LANES_INLINE bool any(I8 mask)
 {
     using Q4 = std::uint64_t __attribute__((vector_size(32)));
@@ -92,20 +116,23 @@ LANES_INLINE bool any(I16 mask)
     return any((I8) __builtin_shufflevector(mask, mask, 0, 1, 2, 3, 4, 5, 6, 7)
                | (I8) __builtin_shufflevector(mask, mask, 8, 9, 10, 11, 12, 13, 14, 15));
 }
+// The lanes of a that are not in b.
+template <typename M>
+LANES_INLINE M except(M a, M b)
+{
+    return a & ~b;
+}
+LANES_INLINE bool except(bool a, bool b) { return a && !b; }
 template <typename F>
 LANES_INLINE F absolute(F x)
 {
     return (F) ((MaskOf<F>) x & 0x7fffffff);
 }
+LANES_INLINE float absolute(float x) { return std::fabs(x); }
 template <typename F>
 LANES_INLINE F minimum(F a, F b) // std::min(a, b)
 {
     return pick(b < a, b, a);
-}
-template <typename F>
-LANES_INLINE F wrap(F x)
-{
-    return pick(x >= 1.0f, x - 1.0f, x);
 }
 
 // Lanes 8h to 8h + 7 of v (h = 0 for eight lanes), and a vector from its halves of eight.
@@ -139,31 +166,17 @@ LANES_INLINE void store(float* to, V v)
     __builtin_memcpy(to, &v, sizeof v);
 }
 
-// f(j) for j = 0, 8, 16, ... on each whole group of eight of n elements, then scalar(j) for each
-// of the rest.
-template <typename Group, typename Scalar>
-LANES_INLINE void eightAtATime(int n, Group f, Scalar scalar)
+// f(j) for j = 0, w, 2w, ... on each whole group of the w = widthOf<V> elements a vector V holds,
+// then scalar(j) for each of the rest.
+template <typename V, typename Group, typename Scalar>
+LANES_INLINE void inGroupsOf(int n, Group f, Scalar scalar)
 {
+    constexpr int w = widthOf<V>;
     int j = 0;
-    for (; j + kLanes <= n; j += kLanes)
+    for (; j + w <= n; j += w)
         f(j);
     for (; j < n; ++j)
         scalar(j);
-}
-
-// drum::frac per lane: the integer conversion where it is exact, the library for the rest.
-template <typename F>
-LANES_INLINE F fracLanes(F x)
-{
-    F whole = __builtin_convertvector(__builtin_convertvector(x, MaskOf<F>), F);
-    whole = pick(whole > x, whole - 1.0f, whole);
-    F result = x - whole;
-    const MaskOf<F> large = ~(absolute(x) < 8388608.0f);
-    if (any(large))
-        for (int l = 0; l < widthOf<F>; ++l)
-            if (large[l] != 0)
-                result[l] = frac(x[l]);
-    return result;
 }
 
 template <typename U>
@@ -199,103 +212,5 @@ LANES_INLINE void transpose(F8 (&r)[kLanes])
     r[6] = __builtin_shufflevector(u2, u6, 4, 5, 6, 7, 12, 13, 14, 15);
     r[3] = __builtin_shufflevector(u3, u7, 0, 1, 2, 3, 8, 9, 10, 11);
     r[7] = __builtin_shufflevector(u3, u7, 4, 5, 6, 7, 12, 13, 14, 15);
-}
-
-// The band-limited waves per lane, as their branch-free forms in Oscillator.h compute them. Of the
-// quotients those forms compute, only the one each lane's selection keeps is computed here: the
-// same division of the same operands, so the same value, for two divisions in place of five.
-
-// The correction's two polynomials in the distance d from the edge, in samples.
-template <typename F>
-LANES_INLINE F afterEdge(F a)
-{
-    return 2.0f * a - a * a - 1.0f;
-}
-template <typename F>
-LANES_INLINE F beforeEdge(F b)
-{
-    return b * b + 2.0f * b + 1.0f;
-}
-
-template <typename F>
-LANES_INLINE F blepLanes(F t, F dt)
-{
-    const MaskOf<F> after = t < dt;
-    const F d = pick(after, t, t - 1.0f) / dt; // t / dt where after the edge, else (t - 1) / dt
-    return pick(after, afterEdge(d), pick(t > 1.0f - dt, beforeEdge(d), splat<F>(0.0f)));
-}
-
-template <typename F>
-LANES_INLINE F squareLevel(F p)
-{
-    return pick(p < 0.5f, splat<F>(1.0f), splat<F>(-1.0f));
-}
-
-template <typename F>
-LANES_INLINE F squareLanes(F p, F dt)
-{
-    // The falling edge at 0.5: frac(p + 0.5), except one half-ulp below the edge, where p + 0.5
-    // rounds to 1 and the distance is (p - 0.5) / dt.
-    const F t = wrap(p + 0.5f);
-    const MaskOf<F> justBefore = opaque<MaskOf<F>>(t == 0.0f) & (p < 0.5f);
-    const MaskOf<F> after = t < dt;
-    const F d = pick(justBefore, p - 0.5f, pick(after, t, t - 1.0f)) / dt;
-    const F edge = pick(after, afterEdge(d), pick(t > 1.0f - dt, beforeEdge(d), splat<F>(0.0f)));
-    const F fallingEdge = pick(justBefore, pick(d > -1.0f, beforeEdge(d), splat<F>(0.0f)), edge);
-    return squareLevel(p) + blepLanes(p, dt) - fallingEdge;
-}
-
-// The lanes clear of both edges, with a margin: there the corrections are exactly 0 (as where
-// bandLimitedSquare skips them), and the square is its plain level. |p - 0.5| is the distance from
-// the falling edge, 0.5 less the distance from the rising one; folded about 0.25 it needs one
-// comparison. Each step rounds by far less than the margin.
-template <typename F>
-LANES_INLINE MaskOf<F> clearOfEdges(F p, F dt)
-{
-    const F clearance = dt + 0x1p-20f;
-    return absolute(absolute(p - 0.5f) - 0.25f) < 0.25f - clearance;
-}
-
-// squareLanes on the lanes in `lanes`: where all of them are clear of both edges, the corrections
-// are skipped, saving their divisions.
-template <typename F>
-LANES_INLINE F squareLanes(F p, F dt, MaskOf<F> lanes)
-{
-    if (!any(lanes & ~clearOfEdges(p, dt)))
-        return squareLevel(p);
-    return squareLanes(p, dt);
-}
-
-// out[j] = squareLanes(p[j], dt[j], lanes) for j < n (at most 64): first every plain level, noting
-// the samples where some lane in `lanes` is near an edge, then the corrected form on those alone.
-// Which samples those are follows no pattern a branch predictor could learn, so no branch waits on
-// them.
-template <typename F>
-LANES_INLINE void squareLanes(const F* p, const F* dt, MaskOf<F> lanes, F* out, int n)
-{
-    std::uint64_t near = 0;
-    for (int j = 0; j < n; ++j)
-    {
-        out[j] = squareLevel(p[j]);
-        near |= static_cast<std::uint64_t>(any(lanes & ~clearOfEdges(p[j], dt[j]))) << j;
-    }
-    for (; near != 0; near &= near - 1)
-    {
-        const int j = __builtin_ctzll(near);
-        out[j] = squareLanes(p[j], dt[j]);
-    }
-}
-
-template <typename F>
-LANES_INLINE F triangleLanes(F p)
-{
-    return 1.0f - 4.0f * absolute(wrap(p + 0.25f) - 0.5f);
-}
-
-template <typename F>
-LANES_INLINE F sawLanes(F p, F dt)
-{
-    const F t = wrap(p + 0.5f);
-    return (2.0f * t - 1.0f) - blepLanes(t, dt);
 }
 } // namespace drum::lanemath

@@ -1,14 +1,25 @@
 #pragma once
 
+// Waveforms of the two oscillators and of the metal noise's squares, and the arithmetic of their
+// phases, written once for every way the engine renders: T is a float (one sample of one voice) or
+// a vector of floats (samples or voices side by side, see LaneMath.h). Masks stand in for branches
+// and every operation is the scalar one per lane, so each lane computes exactly what one voice
+// computes. Inline: they run per sample.
+#include "dsp/LaneMath.h"
 #include "kit/PadParams.h"
 
 #include <cmath>
 
-// Waveforms of the two oscillators and of the metal noise's squares. Inline: they run per sample.
 namespace drum
 {
 constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr float kPi = 3.14159265358979323846f;
+
+namespace waves
+{
+using lanemath::MaskOf;
+using lanemath::pick;
+using lanemath::splat;
 
 // x - floor(x). The integer conversion stands in for floor (a library call on baseline x86-64)
 // where it is exact; the guard keeps huge values and NaN on the library path.
@@ -21,88 +32,148 @@ inline float frac(float x)
         whole -= 1.0f;
     return x - whole;
 }
+// The same per lane: the conversion for every lane, the library for the lanes where it is not exact.
+template <typename F>
+LANES_INLINE F frac(F x)
+{
+    F whole = __builtin_convertvector(__builtin_convertvector(x, MaskOf<F>), F);
+    whole = pick(whole > x, whole - 1.0f, whole);
+    F result = x - whole;
+    const MaskOf<F> large = ~(lanemath::absolute(x) < 8388608.0f);
+    if (lanemath::any(large))
+        for (int l = 0; l < lanemath::widthOf<F>; ++l)
+            if (large[l] != 0)
+                result[l] = frac(x[l]);
+    return result;
+}
 
 // frac for the phases, which stay within [0, 2): a phase below 1 plus an increment of at most 0.45,
 // or plus half a cycle. Exactly x - floor(x) there (x - 1 is exact in [1, 2)), without a branch.
-inline float wrapPhase(float x) { return x >= 1.0f ? x - 1.0f : x; }
-
-// Two-sample polynomial band-limited step correction for phase t since the edge (0 <= t < 1).
-inline float blep(float t, float dt)
+template <typename T>
+LANES_INLINE T wrapPhase(T x)
 {
-    if (t < dt)
+    return pick(x >= 1.0f, x - 1.0f, x);
+}
+
+// The band-limited step correction's two polynomials in the distance from the edge, in samples.
+template <typename T>
+LANES_INLINE T afterEdge(T a)
+{
+    return 2.0f * a - a * a - 1.0f;
+}
+template <typename T>
+LANES_INLINE T beforeEdge(T b)
+{
+    return b * b + 2.0f * b + 1.0f;
+}
+
+// Two-sample polynomial band-limited step correction for phase t since the edge (0 <= t < 1): after
+// the edge for t < dt, before the next one for t > 1 - dt, else 0. Only the distance the case uses
+// is divided out: t / dt after the edge, (t - 1) / dt before it.
+template <typename T>
+LANES_INLINE T blep(T t, T dt)
+{
+    const MaskOf<T> after = t < dt;
+    const T d = pick(after, t, t - 1.0f) / dt;
+    return pick(after, afterEdge(d), pick(t > 1.0f - dt, beforeEdge(d), splat<T>(0.0f)));
+}
+
+template <typename T>
+LANES_INLINE T squareLevel(T p)
+{
+    return pick(p < 0.5f, splat<T>(1.0f), splat<T>(-1.0f));
+}
+
+// The square at phase p with both edges corrected. The falling edge at 0.5 is measured as
+// frac(p + 0.5), except where p lies one half-ulp below 0.5: there p + 0.5 rounds up to exactly 1
+// and frac wraps it to 0, which would apply the correction for just after the edge while the
+// square is still high (a full-scale one-sample spike). The distance before the edge is p - 0.5
+// exactly.
+template <typename T>
+LANES_INLINE T bandLimitedSquare(T p, T dt)
+{
+    const T t = wrapPhase(p + 0.5f);
+    const MaskOf<T> justBefore = lanemath::opaque<MaskOf<T>>(t == 0.0f) & (p < 0.5f);
+    const MaskOf<T> after = t < dt;
+    const T d = pick(justBefore, p - 0.5f, pick(after, t, t - 1.0f)) / dt;
+    const T edge = pick(after, afterEdge(d), pick(t > 1.0f - dt, beforeEdge(d), splat<T>(0.0f)));
+    const T fallingEdge = pick(justBefore, pick(d > -1.0f, beforeEdge(d), splat<T>(0.0f)), edge);
+    return squareLevel(p) + blep(p, dt) - fallingEdge;
+}
+
+// The lanes clear of both edges, with a margin: there the corrections are exactly 0, and the square
+// is its plain level. |p - 0.5| is the distance from the falling edge, 0.5 less the distance from
+// the rising one; folded about 0.25 it needs one comparison. Each step rounds by far less than the
+// margin, which also covers the rounding of p + 0.5.
+template <typename T>
+LANES_INLINE MaskOf<T> clearOfEdges(T p, T dt)
+{
+    const T clearance = dt + 0x1p-20f;
+    return lanemath::absolute(lanemath::absolute(p - 0.5f) - 0.25f) < 0.25f - clearance;
+}
+
+// The square on the lanes in `lanes`: where all of them are clear of both edges (most of the
+// time), the corrections and their divisions are skipped.
+template <typename T>
+LANES_INLINE T bandLimitedSquare(T p, T dt, MaskOf<T> lanes)
+{
+    if (!lanemath::any(lanemath::except(lanes, clearOfEdges(p, dt))))
+        return squareLevel(p);
+    return bandLimitedSquare(p, dt);
+}
+
+// out[j] = bandLimitedSquare(p[j], dt[j], lanes) for j < n (at most 64): first every plain level,
+// noting the samples where some lane in `lanes` is near an edge, then the corrected form on those
+// alone. Which samples those are follows no pattern a branch predictor could learn, so no branch
+// waits on them.
+template <typename F>
+LANES_INLINE void bandLimitedSquares(const F* p, const F* dt, MaskOf<F> lanes, F* out, int n)
+{
+    std::uint64_t near = 0;
+    for (int j = 0; j < n; ++j)
     {
-        const float x = t / dt;
-        return 2.0f * x - x * x - 1.0f;
+        out[j] = squareLevel(p[j]);
+        near |= static_cast<std::uint64_t>(lanemath::any(lanemath::except(lanes, clearOfEdges(p[j], dt[j])))) << j;
     }
-    if (t > 1.0f - dt)
+    for (; near != 0; near &= near - 1)
     {
-        const float x = (t - 1.0f) / dt;
-        return x * x + 2.0f * x + 1.0f;
+        const int j = __builtin_ctzll(near);
+        out[j] = bandLimitedSquare(p[j], dt[j]);
     }
-    return 0.0f;
 }
 
-// Correction for the square's falling edge at phase 0.5. Measured as frac(p + 0.5), except where
-// p lies one half-ulp below 0.5: there p + 0.5 rounds up to exactly 1 and frac wraps it to 0, which
-// would apply the correction for just after the edge while the square is still high (a full-scale
-// one-sample spike). The distance before the edge is p - 0.5 exactly.
-inline float fallingEdgeBlep(float p, float dt)
+// out[j] = bandLimitedSquare(p[j], dt[j]) for j < n, as many samples at a time as V holds (F4 for
+// baseline x86-64, F8 where built for AVX2: vectors wider than the registers would be split into
+// single lanes). Every correction is computed, so no branch waits on where the edges fall.
+template <typename V>
+LANES_INLINE void bandLimitedSquares(const float* p, const float* dt, float* out, int n)
 {
-    const float t = wrapPhase(p + 0.5f);
-    if (t == 0.0f && p < 0.5f)
-    {
-        const float x = (p - 0.5f) / dt;
-        return x > -1.0f ? x * x + 2.0f * x + 1.0f : 0.0f;
-    }
-    return blep(t, dt);
+    using namespace lanemath;
+    inGroupsOf<V>(
+        n, [&](int j) { store(out + j, bandLimitedSquare(load<V>(p + j), load<V>(dt + j))); },
+        [&](int j) { out[j] = bandLimitedSquare(p[j], dt[j]); });
 }
 
-inline float bandLimitedSquare(float p, float dt)
+template <typename T>
+LANES_INLINE T triangleWave(T p)
 {
-    const float level = p < 0.5f ? 1.0f : -1.0f;
-    // Most of the time p is well clear of both edges and neither correction applies. The margin
-    // covers the rounding of p + 0.5 in fallingEdgeBlep, so this only skips corrections that are 0.
-    const float clearance = dt + 0x1p-20f;
-    const bool clearOfEdges = (p > clearance && p < 0.5f - clearance) || (p > 0.5f + clearance && p < 1.0f - clearance);
-    if (clearOfEdges)
-        return level;
-    return level + blep(p, dt) - fallingEdgeBlep(p, dt);
+    return 1.0f - 4.0f * lanemath::absolute(wrapPhase(p + 0.25f) - 0.5f);
 }
 
-// The same corrections without branches, for loops over whole blocks that the compiler turns into
-// vector code: every candidate is computed and the one that applies is selected, so each returns
-// exactly what its branching twin above returns.
-inline float blepEverywhere(float t, float dt)
+template <typename T>
+LANES_INLINE T sawWave(T p, T dt)
 {
-    const float a = t / dt;
-    const float b = (t - 1.0f) / dt;
-    const float afterEdge = 2.0f * a - a * a - 1.0f;
-    const float beforeEdge = b * b + 2.0f * b + 1.0f;
-    return t < dt ? afterEdge : (t > 1.0f - dt ? beforeEdge : 0.0f);
+    const T t = wrapPhase(p + 0.5f);
+    return (2.0f * t - 1.0f) - blep(t, dt);
 }
+} // namespace waves
 
-inline float fallingEdgeBlepEverywhere(float p, float dt)
-{
-    const float t = wrapPhase(p + 0.5f);
-    const float x = (p - 0.5f) / dt;
-    const float justBefore = x > -1.0f ? x * x + 2.0f * x + 1.0f : 0.0f;
-    return t == 0.0f && p < 0.5f ? justBefore : blepEverywhere(t, dt);
-}
-
-// bandLimitedSquare: where it skips the corrections they are exactly 0, so adding them changes nothing.
-inline float bandLimitedSquareEverywhere(float p, float dt)
-{
-    const float level = p < 0.5f ? 1.0f : -1.0f;
-    return level + blepEverywhere(p, dt) - fallingEdgeBlepEverywhere(p, dt);
-}
-
-inline float triangleWave(float p) { return 1.0f - 4.0f * std::fabs(wrapPhase(p + 0.25f) - 0.5f); }
-
-inline float sawWave(float p, float dt)
-{
-    const float t = wrapPhase(p + 0.5f);
-    return (2.0f * t - 1.0f) - blepEverywhere(t, dt);
-}
+using waves::bandLimitedSquare;
+using waves::bandLimitedSquares;
+using waves::frac;
+using waves::sawWave;
+using waves::triangleWave;
+using waves::wrapPhase;
 
 // One sample of `wave` at phase p (0 <= p <= 1); dt is the phase increment per sample.
 inline float oscillator(Wave wave, float p, float dt)
@@ -112,7 +183,7 @@ inline float oscillator(Wave wave, float p, float dt)
         case Wave::sine: return std::sin(kTwoPi * p);
         case Wave::triangle: return triangleWave(p);
         case Wave::saw: return sawWave(p, dt);
-        case Wave::square: return bandLimitedSquare(p, dt);
+        case Wave::square: return bandLimitedSquare(p, dt, true);
     }
     return 0.0f;
 }

@@ -19,8 +19,7 @@ bool isFrozen(float freezeMode) { return freezeMode >= 0.5f; }
 
 using namespace lanemath;
 
-// Four floats, for the baseline's registers; rows[m][l] becomes rows[l][m].
-using F4 = float __attribute__((vector_size(16), may_alias));
+// Four floats, for the baseline's registers: rows[m][l] becomes rows[l][m].
 LANES_INLINE void transpose(F4 (&rows)[4])
 {
     const F4 lo01 = __builtin_shufflevector(rows[0], rows[1], 0, 4, 1, 5);

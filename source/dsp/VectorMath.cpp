@@ -1,6 +1,5 @@
 #include "dsp/VectorMath.h"
 
-#include "dsp/Oscillator.h"
 #include "dsp/Saturation.h"
 
 #include <atomic>
@@ -76,7 +75,6 @@ struct Kernels
     void (*sin)(const float*, float*, int) noexcept;
     void (*tan)(const float*, float*, int) noexcept;
     void (*saturate)(const float*, float*, int) noexcept;
-    void (*square)(const float*, const float*, float*, int) noexcept;
 };
 
 // Element by element through the scalar functions: the results every path gives.
@@ -92,20 +90,14 @@ void each(const float* in, float* out, int n) noexcept
 float exp2Of(float x) { return std::exp2(x); }
 float sinOf(float x) { return std::sin(x); }
 float tanOf(float x) { return std::tan(x); }
-
-void square(const float* phase, const float* dt, float* out, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-        out[i] = bandLimitedSquareEverywhere(phase[i], dt[i]);
-}
 } // namespace scalar
 
 constexpr Kernels kScalar { scalar::each<scalar::exp2Of>, scalar::each<scalar::sinOf>, scalar::each<scalar::tanOf>,
-                            scalar::each<drum::saturate>, scalar::square };
+                            scalar::each<drum::saturate> };
 #if TUMBALO_AVX2_PATH
-constexpr Kernels kAvx2 { avx2::exp2, avx2::sin, avx2::tan, avx2::saturate, avx2::square };
-// tan and the square have no AVX-512 build: their AVX2 kernels serve.
-constexpr Kernels kAvx512 { avx512::exp2, avx512::sin, avx2::tan, avx512::saturate, avx2::square };
+constexpr Kernels kAvx2 { avx2::exp2, avx2::sin, avx2::tan, avx2::saturate };
+// tan has no AVX-512 build: its AVX2 kernel serves.
+constexpr Kernels kAvx512 { avx512::exp2, avx512::sin, avx2::tan, avx512::saturate };
 #else
 constexpr Kernels kAvx2 = kScalar;
 constexpr Kernels kAvx512 = kScalar;
@@ -147,6 +139,4 @@ void exp2(const float* in, float* out, int n) noexcept { use().exp2(in, out, n);
 void sin(const float* in, float* out, int n) noexcept { use().sin(in, out, n); }
 void tan(const float* in, float* out, int n) noexcept { use().tan(in, out, n); }
 void saturate(const float* in, float* out, int n) noexcept { use().saturate(in, out, n); }
-
-void square(const float* phase, const float* dt, float* out, int n) noexcept { use().square(phase, dt, out, n); }
 } // namespace drum::vecmath

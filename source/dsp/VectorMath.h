@@ -1,9 +1,9 @@
 #pragma once
 
-// The library functions the voice calls per sample, and its band-limited square, over whole arrays.
-// Every element comes out bit for bit as the scalar function gives it (std::exp2, std::sin and
-// std::tan on float, drum::saturate and drum::bandLimitedSquare), whichever path computes it. On processors with AVX2
-// the arrays are computed in vector registers; elsewhere, or when the scalar path is forced, element by element.
+// The library functions the voice calls per sample, over whole arrays. Every element comes out bit
+// for bit as the scalar function gives it (std::exp2, std::sin and std::tan on float, and
+// drum::saturate), whichever path computes it. On processors with AVX2 the arrays are computed in
+// vector registers; elsewhere, or when the scalar path is forced, element by element.
 namespace drum::vecmath
 {
 enum class Path
@@ -39,6 +39,4 @@ void exp2(const float* in, float* out, int n) noexcept;
 void sin(const float* in, float* out, int n) noexcept;
 void tan(const float* in, float* out, int n) noexcept;
 void saturate(const float* in, float* out, int n) noexcept;
-// out[i] = bandLimitedSquare(phase[i], dt[i]), for phases in [0, 1) and increments in (0, 0.5].
-void square(const float* phase, const float* dt, float* out, int n) noexcept;
 } // namespace drum::vecmath

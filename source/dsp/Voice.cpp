@@ -125,13 +125,9 @@ float Voice::whiteOrClapNoise(float now)
 
 float Voice::metalNoise()
 {
-    float sum = 0.0f;
-    for (int i = 0; i < 6; ++i)
-    {
-        sum += bandLimitedSquare(metalPhases[i], metalIncrements[i]);
-        metalPhases[i] = wrapPhase(metalPhases[i] + metalIncrements[i]);
-    }
-    return metalFromSquares(sum, metalLowpass, metalHighpassCoef);
+    float raw;
+    metalChunk(&raw, 1);
+    return raw;
 }
 
 float Voice::crackleNoise()
@@ -155,12 +151,11 @@ float Voice::noiseSample()
     return 0.0f;
 }
 
-#if TUMBALO_AVX2_PATH
 namespace
 {
-// The metal noise on the vector path: the six squares side by side in one register (the last two
-// lanes idle), so their phases step as one chain and their corrections are skipped together
-// wherever all six are clear of their edges; the sum still adds them in the order metalNoise does.
+// The metal noise over n samples: the six squares side by side in one vector (the last two lanes
+// idle), so their phases step as one chain and their corrections are skipped together wherever all
+// six are clear of their edges; the sum adds them in order.
 [[gnu::always_inline]] inline void metalBody(float* phases, const float* increments, float& lowpass, float highpassCoef,
                                              float* raw, int n)
 {
@@ -175,8 +170,8 @@ namespace
     float held = lowpass;
     for (int j = 0; j < n; ++j)
     {
-        const F8 square = squareLanes(phase, dt, squares);
-        phase = wrap(phase + increment);
+        const F8 square = bandLimitedSquare(phase, dt, squares);
+        phase = wrapPhase(phase + increment);
         const float sum = 0.0f + square[0] + square[1] + square[2] + square[3] + square[4] + square[5];
         raw[j] = metalFromSquares(sum, held, highpassCoef);
     }
@@ -185,23 +180,25 @@ namespace
         phases[i] = phase[i];
 }
 
+#if TUMBALO_AVX2_PATH
 // Built for AVX2 by inlining the body, so that no vector crosses a call.
-__attribute__((target("avx2"))) void metalLanes(float* phases, const float* increments, float& lowpass,
-                                                float highpassCoef, float* raw, int n)
+__attribute__((target("avx2"))) void metalAvx2(float* phases, const float* increments, float& lowpass,
+                                               float highpassCoef, float* raw, int n)
 {
     metalBody(phases, increments, lowpass, highpassCoef, raw, n);
 }
-} // namespace
 #endif
+} // namespace
 
 void Voice::metalChunk(float* raw, int n)
 {
 #if TUMBALO_AVX2_PATH
     if (path != vecmath::Path::scalar)
-        return metalLanes(metalPhases, metalIncrements, metalLowpass, metalHighpassCoef, raw, n);
+        return metalAvx2(metalPhases, metalIncrements, metalLowpass, metalHighpassCoef, raw, n);
 #endif
-    // The six phases step side by side, each its own chain, and all six squares over the chunk go
-    // through one call; the sum still adds them in the order metalNoise does.
+    // Without AVX2 a vector of eight is two registers, and one sample's six squares fill them less
+    // well than a chunk of one square's samples: the six phases step side by side, each its own chain,
+    // then each square runs over the chunk; the sum still adds them in order.
     float phases[6][kRenderChunk], increments[6][kRenderChunk], squares[6][kRenderChunk];
     float phase[6];
     std::copy(std::begin(metalPhases), std::end(metalPhases), phase);
@@ -214,7 +211,7 @@ void Voice::metalChunk(float* raw, int n)
         }
     std::copy(phase, phase + 6, std::begin(metalPhases));
     for (int i = 0; i < 6; ++i)
-        vecmath::square(phases[i], increments[i], squares[i], n);
+        bandLimitedSquares<lanemath::F4>(phases[i], increments[i], squares[i], n);
 
     float lowpass = metalLowpass;
     for (int j = 0; j < n; ++j)
@@ -299,7 +296,7 @@ void Voice::nextSample(float& left, float& right, float& room)
 {
     const PadParams& p = params;
 
-    stepEnvelopes();
+    stepEnvelopes(envelopes());
 
     const float f1 = stages::limitFrequency(
         p.pitch * pitchRatio * sweepFactor(stages::pitchSweep(p.pitchEnv, pitchEnv)), nyquistLimit);

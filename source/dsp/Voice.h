@@ -5,6 +5,7 @@
 #include "dsp/VectorMath.h"
 #include "dsp/VoiceRules.h"
 #include "dsp/VoiceStages.h"
+#include "dsp/VoiceState.h"
 #include "kit/PadParams.h"
 
 #include <cstdint>
@@ -12,9 +13,9 @@
 namespace drum
 {
 // One sounding strike of one pad: its own copy of the pad's record, the coefficients derived from
-// it and the running state of oscillators, noise, click, filter, drive and envelopes. Produces one
-// sample of left, right and room output per call. Owns no memory; not thread-safe.
-class Voice
+// it and the running state of oscillators, noise, click, filter, drive and envelopes (VoiceState.h).
+// Produces one sample of left, right and room output per call. Owns no memory; not thread-safe.
+class Voice : public VoiceState<1>
 {
 public:
     // Derives every coefficient from params, sampleRate and velocity. Run after any of them changes.
@@ -53,24 +54,7 @@ public:
     bool choked = false;
     float velocity = 1.0f;
     float pitchRatio = 1.0f;
-    std::uint32_t rngState = kDefaultSeed;
-    float phase1 = 0.0f;
-    float phase2 = 0.0f;
-    float metalPhases[6] = {};
-    float attackLevel = 1.0f;
-    float ampEnv = 1.0f;
-    float noiseEnv = 1.0f;
-    float pitchEnv = 1.0f;
-    float filterEnv = 1.0f;
-    float clickEnv = 1.0f;
-    float chokeGain = 1.0f;
-    float time = 0.0f;
-    float frequency1 = 0.0f;
-    float svfState1 = 0.0f;
-    float svfState2 = 0.0f;
-    float noiseLowpass = 0.0f;
-    float metalLowpass = 0.0f;
-    float crackleLevel = 0.0f;
+    float frequency1 = 0.0f; // the first oscillator's, at the last sample rendered
 
     float ampCoef = 0.0f;
     float noiseCoef = 0.0f;
@@ -96,39 +80,8 @@ public:
 
 private:
     friend class VoiceLanes; // renders several voices side by side from their state
-    // The envelopes' and the time's running values, copied out so that a loop steps them in
-    // registers.
-    struct Envelopes
-    {
-        float attackLevel, ampEnv, noiseEnv, pitchEnv, filterEnv, clickEnv, chokeGain, time;
-    };
-    Envelopes envelopes() const
-    {
-        return { attackLevel, ampEnv, noiseEnv, pitchEnv, filterEnv, clickEnv, chokeGain, time };
-    }
-    void setEnvelopes(const Envelopes& e)
-    {
-        attackLevel = e.attackLevel;
-        ampEnv = e.ampEnv;
-        noiseEnv = e.noiseEnv;
-        pitchEnv = e.pitchEnv;
-        filterEnv = e.filterEnv;
-        clickEnv = e.clickEnv;
-        chokeGain = e.chokeGain;
-        time = e.time;
-    }
     // One sample's step of the envelopes, the choke and the time, before anything uses them.
-    void stepEnvelopes(Envelopes& e) const
-    {
-        stages::stepEnvelopes(*this, choked, e.attackLevel, e.ampEnv, e.noiseEnv, e.pitchEnv, e.filterEnv, e.clickEnv,
-                              e.chokeGain, e.time);
-    }
-    void stepEnvelopes()
-    {
-        Envelopes e = envelopes();
-        stepEnvelopes(e);
-        setEnvelopes(e);
-    }
+    void stepEnvelopes(EnvelopeState<1>& e) const { stages::stepEnvelopes(*this, choked, e); }
 
     // One chunk's envelopes, choke and time, sample by sample as stepEnvelopes leaves them,
     // the random states its draws take, in order, and, where the pitch stands, its phases. The block render steps the
@@ -136,25 +89,24 @@ private:
     // records, chokes and the path may change between calls.
     struct ChunkSteps
     {
-        float attack[kRenderChunk], amp[kRenderChunk], noiseLevel[kRenderChunk], click[kRenderChunk];
-        float choke[kRenderChunk], times[kRenderChunk], pitchEnv[kRenderChunk], filterEnv[kRenderChunk];
+        struct
+        {
+#define TUMBALO_VOICE_CHUNK_ARRAY(name) float name[kRenderChunk];
+            TUMBALO_VOICE_ENVELOPES(TUMBALO_VOICE_CHUNK_ARRAY)
+#undef TUMBALO_VOICE_CHUNK_ARRAY
+        } at; // at.ampEnv[j]: the amplitude envelope at sample j
         std::uint32_t draws[2 * kRenderChunk];
         float phase1At[kRenderChunk], phase2At[kRenderChunk];
         bool stepped = false; // the envelopes and time are here
         bool drawn = false;   // the draws are here
         bool phased = false;  // the phases are here
     };
-    void stepInto(Envelopes& e, ChunkSteps& steps, int j) const
+    void stepInto(EnvelopeState<1>& e, ChunkSteps& steps, int j) const
     {
         stepEnvelopes(e);
-        steps.attack[j] = e.attackLevel;
-        steps.amp[j] = e.ampEnv;
-        steps.noiseLevel[j] = e.noiseEnv;
-        steps.click[j] = e.clickEnv;
-        steps.choke[j] = e.chokeGain;
-        steps.times[j] = e.time;
-        steps.pitchEnv[j] = e.pitchEnv;
-        steps.filterEnv[j] = e.filterEnv;
+#define TUMBALO_VOICE_STEP_INTO(name) steps.at.name[j] = e.name;
+        TUMBALO_VOICE_ENVELOPES(TUMBALO_VOICE_STEP_INTO)
+#undef TUMBALO_VOICE_STEP_INTO
     }
     // How many random numbers each sample draws, where that is the same for every sample (0 where
     // it is not: the crackle draws a second number only when it crackles).
@@ -171,7 +123,7 @@ private:
     // chunk's (of followingLength samples, 0 for none) ahead; returns the samples rendered.
     int renderChunk(float* left, float* right, float* room, int n, ChunkSteps& steps, ChunkSteps& following,
                     int followingLength);
-    template <bool kFusedDoubling>
+    template <typename V, bool kFusedDoubling> // V: the vectors its array passes run in
     int renderChunkBody(float* left, float* right, float* room, int n, ChunkSteps& steps, ChunkSteps& following,
                         int followingLength);
 #if TUMBALO_AVX2_PATH
@@ -227,16 +179,7 @@ private:
     void updateFrequencies(float f1);
     void updateFilter(float cutoffHz);
 
-    // Values that stay fixed while their inputs do: recomputed only when the input differs from the
-    // one they were computed for (a negative key forces the next computation).
     float nyquistLimit = 21600.0f;
     float metalIncrements[6] = {};
-    float frequencyKey = -1.0f; // f1 the phase increments were computed for
-    float phaseIncrement1 = 0.0f;
-    float phaseIncrement2 = 0.0f;
-    float cutoffKey = -1.0f; // cutoff the filter coefficients were computed for
-    float svfA1 = 0.0f;
-    float svfA2 = 0.0f;
-    float svfA3 = 0.0f;
 };
 } // namespace drum

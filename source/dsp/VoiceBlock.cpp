@@ -40,7 +40,8 @@ constexpr int kChunk = Voice::kRenderChunk;
 }
 
 // out[j] = oscillator(wave, p[j], dt[j]). The wave is chosen once, and each loop is free of
-// branches: the lanes' forms of the waves compute what the scalar ones do, eight at a time.
+// branches: the waves run as many samples at a time as V holds (see bandLimitedSquares).
+template <typename V>
 [[gnu::always_inline]] inline void oscillatorChunk(Wave wave, const float* p, const float* dt, float* out, int n)
 {
     using namespace lanemath;
@@ -52,26 +53,27 @@ constexpr int kChunk = Voice::kRenderChunk;
             vecmath::sin(out, out, n);
             return;
         case Wave::triangle:
-            eightAtATime(
-                n, [&](int j) { store(out + j, triangleLanes(load(p + j))); },
+            inGroupsOf<V>(
+                n, [&](int j) { store(out + j, triangleWave(load<V>(p + j))); },
                 [&](int j) { out[j] = triangleWave(p[j]); });
             return;
         case Wave::saw:
-            eightAtATime(
-                n, [&](int j) { store(out + j, sawLanes(load(p + j), load(dt + j))); },
+            inGroupsOf<V>(
+                n, [&](int j) { store(out + j, sawWave(load<V>(p + j), load<V>(dt + j))); },
                 [&](int j) { out[j] = sawWave(p[j], dt[j]); });
             return;
-        case Wave::square: vecmath::square(p, dt, out, n); return;
+        case Wave::square: bandLimitedSquares<V>(p, dt, out, n); return;
     }
     std::fill(out, out + n, 0.0f);
 }
 
-// Phase modulation: phase[j] = frac(phase[j] + depth * modulator[j]), eight at a time.
+// Phase modulation: phase[j] = frac(phase[j] + depth * modulator[j]), V's width at a time.
+template <typename V>
 [[gnu::always_inline]] inline void modulatePhases(float* phase, float depth, const float* modulator, int n)
 {
     using namespace lanemath;
-    eightAtATime(
-        n, [&](int j) { store(phase + j, fracLanes(load(phase + j) + depth * load(modulator + j))); },
+    inGroupsOf<V>(
+        n, [&](int j) { store(phase + j, frac(load<V>(phase + j) + depth * load<V>(modulator + j))); },
         [&](int j) { phase[j] = frac(phase[j] + depth * modulator[j]); });
 }
 } // namespace
@@ -95,7 +97,7 @@ int Voice::render(float* left, float* right, float* room, int numSamples)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-template <bool kFusedDoubling>
+template <typename V, bool kFusedDoubling>
 [[gnu::always_inline]] inline int Voice::renderChunkBody(float* left, float* right, float* room, int n,
                                                          ChunkSteps& steps, ChunkSteps& following, int followingLength)
 {
@@ -104,19 +106,19 @@ template <bool kFusedDoubling>
     // Envelopes and time, unless stepped ahead.
     if (!steps.stepped)
     {
-        Envelopes e = envelopes();
+        EnvelopeState<1> e = envelopes();
         for (int j = 0; j < n; ++j)
             stepInto(e, steps, j);
-        setEnvelopes(e);
+        envelopes() = e;
     }
-    const float* attack = steps.attack;
-    const float* amp = steps.amp;
-    const float* noiseLevel = steps.noiseLevel;
-    const float* click = steps.click;
-    const float* choke = steps.choke;
-    const float* times = steps.times;
-    float* pitchExponent = steps.pitchEnv; // made exponents below, outside the chain
-    float* cutoffExponent = steps.filterEnv;
+    const float* attack = steps.at.attackLevel;
+    const float* amp = steps.at.ampEnv;
+    const float* noiseLevel = steps.at.noiseEnv;
+    const float* click = steps.at.clickEnv;
+    const float* choke = steps.at.chokeGain;
+    const float* times = steps.at.time;
+    float* pitchExponent = steps.at.pitchEnv; // made exponents below, outside the chain
+    float* cutoffExponent = steps.at.filterEnv;
     float pitchFactor[kChunk], cutoffFactor[kChunk];
 
     // A sweep negligible at the chunk's first sample stays so, its envelope only shrinking: the
@@ -173,12 +175,12 @@ template <bool kFusedDoubling>
     {
         float o1[kChunk], o2[kChunk];
         if (secondOscillatorHeard(p))
-            oscillatorChunk(p.wave2, phase2At, dt2, o2, n);
+            oscillatorChunk<V>(p.wave2, phase2At, dt2, o2, n);
         else
             std::fill(o2, o2 + n, 0.0f);
         if (p.fm > 0.0f)
-            modulatePhases(phase1At, stages::fmDepth(p.fm), o2, n);
-        oscillatorChunk(p.wave1, phase1At, dt1, o1, n);
+            modulatePhases<V>(phase1At, stages::fmDepth(p.fm), o2, n);
+        oscillatorChunk<V>(p.wave1, phase1At, dt1, o1, n);
         for (int j = 0; j < n; ++j)
             x[j] = stages::filterInput(stages::tone(o1[j], o2[j], p.mix, p.ring, p.oscLevel, amp[j]), noise[j],
                                        attack[j]);
@@ -236,7 +238,7 @@ template <bool kFusedDoubling>
     int length = n;
     bool ends = false;
     float state1 = svfState1, state2 = svfState2;
-    Envelopes e = envelopes();
+    EnvelopeState<1> e = envelopes();
     std::uint32_t random = rngState;
     for (int j = 0; j < n; ++j)
     {
@@ -265,7 +267,7 @@ template <bool kFusedDoubling>
     following.phased = stepPhasesAhead;
     svfState1 = state1;
     svfState2 = state2;
-    setEnvelopes(e);
+    envelopes() = e;
     rngState = random;
     following.stepped = followingLength > 0;
     following.drawn = draws > 0;
@@ -318,7 +320,7 @@ int Voice::renderChunk(float* left, float* right, float* room, int n, ChunkSteps
     if (path != vecmath::Path::scalar)
         return renderChunkAvx2(left, right, room, n, steps, following, followingLength);
 #endif
-    return renderChunkBody<false>(left, right, room, n, steps, following, followingLength);
+    return renderChunkBody<lanemath::F4, false>(left, right, room, n, steps, following, followingLength);
 }
 
 #if TUMBALO_AVX2_PATH
@@ -328,7 +330,7 @@ __attribute__((target("avx2,fma"))) int Voice::renderChunkAvx2(float* left, floa
                                                                ChunkSteps& steps, ChunkSteps& following,
                                                                int followingLength)
 {
-    return renderChunkBody<true>(left, right, room, n, steps, following, followingLength);
+    return renderChunkBody<lanemath::F8, true>(left, right, room, n, steps, following, followingLength);
 }
 #endif
 #if defined(__GNUC__) && !defined(__clang__)

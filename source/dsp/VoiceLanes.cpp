@@ -11,9 +11,7 @@
 #include "dsp/VoiceStages.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <new>
 
 namespace drum
@@ -33,17 +31,11 @@ static_assert(VoiceLanes::kChunk <= 64, "the squares note their samples near an 
     X(attackStep) X(ampCoef) X(noiseCoef) X(pitchCoef) X(filterCoef) X(clickCoef) X(chokeCoef)    \
     X(invSampleRate) X(sampleRate) X(nyquistLimit) X(detuneRatio) X(colourCoef) X(crackleChance)  \
     X(metalHighpassCoef) X(damping) X(bandGain) X(driveGain) X(driveNorm) X(gain)
-// The running state a render changes, attackLevel first (see keepRunningState); the random state
-// and the metal noise's phases are beside it.
-#define TUMBALO_LANES_RUNNING_STATE(X)                                                             \
-    X(attackLevel) X(ampEnv) X(noiseEnv) X(pitchEnv) X(filterEnv) X(clickEnv) X(chokeGain) X(time) \
-    X(phase1) X(phase2) X(noiseLowpass) X(crackleLevel) X(metalLowpass) X(svfState1) X(svfState2) \
-    X(frequencyKey) X(phaseIncrement1) X(phaseIncrement2) X(cutoffKey) X(svfA1) X(svfA2) X(svfA3)
 // clang-format on
 
-// Every value a lane needs: the voice's fixed values and its running state, as vectors of W lanes.
+// Every value a lane needs: the voice's running state and its fixed values, as vectors of W lanes.
 template <int W>
-struct LaneState
+struct LaneState : VoiceState<W>
 {
     using F = typename Lanes<W>::F;
     using I = typename Lanes<W>::I;
@@ -55,12 +47,9 @@ struct LaneState
     F pitch, pitchDepth, cutoffDepth, cutoff, oscLevel, mix, ring, fmDepth, noise, click;
     I used, choked, toneOn, secondHeard, noiseOn, clickOn, fmOn, driveOn, colourLow, whiteOrClap, clap, crackle, metal;
     I wave1, wave2, filterType;
-
-    // The running state, from here to the end: all a render changes.
-    TUMBALO_LANES_RUNNING_STATE(TUMBALO_LANES_FIELD)
 #undef TUMBALO_LANES_FIELD
-    U rngState;
-    F metalPhases[6];
+
+    // What a render gives beside the running state.
     F frequency1;
     I length; // samples up to and including the one each voice ends on (n where it goes on)
     I ended;
@@ -195,15 +184,15 @@ struct Body
         {
             F wave = splat<F>(0.0f);
             if (anyTriangle)
-                wave = pick(triangle, triangleLanes(phase[j]), wave);
+                wave = pick(triangle, triangleWave(phase[j]), wave);
             if (anySaw)
-                wave = pick(saw, sawLanes(phase[j], dt[j]), wave);
+                wave = pick(saw, sawWave(phase[j], dt[j]), wave);
             out[j] = wave;
         }
         if (anySquare)
         {
             F squares[VoiceLanes::kChunk];
-            squareLanes(phase, dt, square, squares, n);
+            bandLimitedSquares(phase, dt, square, squares, n);
             for (int j = 0; j < n; ++j)
                 out[j] = pick(square, squares[j], out[j]);
         }
@@ -246,8 +235,8 @@ struct Body
 #pragma GCC unroll 6
             for (int i = 0; i < 6; ++i)
             {
-                sum += squareLanes(phase[i], s.metalIncrements[i], s.metal);
-                phase[i] = wrap(phase[i] + s.metalIncrements[i]);
+                sum += bandLimitedSquare(phase[i], s.metalIncrements[i], s.metal);
+                phase[i] = wrapPhase(phase[i] + s.metalIncrements[i]);
             }
             raw[j] = pick(s.metal, metalFromSquares(sum, lowpass, s.metalHighpassCoef), raw[j]);
         }
@@ -331,29 +320,21 @@ struct Body
     {
         // Envelopes and time, each chain in a register of its own, stepped in the noise's loop.
         {
-            F attack = s.attackLevel, amp = s.ampEnv, noise = s.noiseEnv, pitch = s.pitchEnv, filter = s.filterEnv,
-              click = s.clickEnv, time = s.time, choke = s.chokeGain;
+            EnvelopeState<W> e = s.envelopes();
             noiseLanes(s, a, n, [&](int j) {
-                stages::stepEnvelopes<kRamp>(s, s.choked, attack, amp, noise, pitch, filter, click, choke, time);
+                stages::stepEnvelopes<kRamp>(s, s.choked, e);
                 if constexpr (kRamp)
-                    a.attack[j] = attack;
+                    a.attack[j] = e.attackLevel;
 
-                a.amp[j] = amp;
-                a.noiseLevel[j] = noise;
-                a.click[j] = click;
-                a.choke[j] = choke;
-                a.times[j] = time;
-                a.pitchExponent[j] = pitch;
-                a.cutoffExponent[j] = filter;
+                a.amp[j] = e.ampEnv;
+                a.noiseLevel[j] = e.noiseEnv;
+                a.click[j] = e.clickEnv;
+                a.choke[j] = e.chokeGain;
+                a.times[j] = e.time;
+                a.pitchExponent[j] = e.pitchEnv;
+                a.cutoffExponent[j] = e.filterEnv;
             });
-            s.attackLevel = attack;
-            s.ampEnv = amp;
-            s.noiseEnv = noise;
-            s.pitchEnv = pitch;
-            s.filterEnv = filter;
-            s.clickEnv = click;
-            s.time = time;
-            s.chokeGain = choke;
+            s.envelopes() = e;
         }
         for (int j = 0; j < n; ++j)
         {
@@ -383,8 +364,8 @@ struct Body
                 a.dt2[j] = dt2;
                 a.phase1At[j] = phase1;
                 a.phase2At[j] = phase2;
-                phase1 = wrap(phase1 + dt1);
-                phase2 = wrap(phase2 + dt2);
+                phase1 = wrapPhase(phase1 + dt1);
+                phase2 = wrapPhase(phase2 + dt2);
             }
             s.phase1 = phase1;
             s.phase2 = phase2;
@@ -399,7 +380,7 @@ struct Body
             oscillatorLanes(s.wave2, s.secondHeard, a.phase2At, a.dt2, a.o2, a, n);
             if (any(s.fmOn))
                 for (int j = 0; j < n; ++j)
-                    a.phase1At[j] = pick(s.fmOn, fracLanes(a.phase1At[j] + s.fmDepth * a.o2[j]), a.phase1At[j]);
+                    a.phase1At[j] = pick(s.fmOn, frac(a.phase1At[j] + s.fmDepth * a.o2[j]), a.phase1At[j]);
             oscillatorLanes(s.wave1, s.toneOn, a.phase1At, a.dt1, a.o1, a, n);
             for (int j = 0; j < n; ++j)
             {
@@ -520,12 +501,13 @@ struct Body
         }
     }
 
-    // The running state of `from` into `to`.
+    // The running state of `from`, and what its render gave, into `to`.
     static void keepRunningState(State& to, const State& from)
     {
-        constexpr std::size_t first = offsetof(State, attackLevel); // the running state's first field
-        std::memcpy(reinterpret_cast<char*>(&to) + first, reinterpret_cast<const char*>(&from) + first,
-                    sizeof(State) - first);
+        static_cast<VoiceState<W>&>(to) = from;
+        to.frequency1 = from.frequency1;
+        to.length = from.length;
+        to.ended = from.ended;
     }
 
     // The body works on copies that nothing else can reach, so that the compiler keeps the state in
@@ -706,7 +688,8 @@ void VoiceLanes::gather(Voice* const* voices, int count, int group) noexcept
         const PadParams& p = v.params;
 #define TUMBALO_LANES_GATHER(name) s.name[l] = v.name;
         TUMBALO_LANES_FIXED_VALUES(TUMBALO_LANES_GATHER)
-        TUMBALO_LANES_RUNNING_STATE(TUMBALO_LANES_GATHER)
+        TUMBALO_VOICE_ENVELOPES(TUMBALO_LANES_GATHER)
+        TUMBALO_VOICE_RUNNING_VALUES(TUMBALO_LANES_GATHER)
 #undef TUMBALO_LANES_GATHER
         s.rngState[l] = v.rngState;
         for (int i = 0; i < 6; ++i)
@@ -771,7 +754,8 @@ void VoiceLanes::writeBackLanes(int group) noexcept
     {
         Voice& v = *held[group][l];
 #define TUMBALO_LANES_WRITE_BACK(name) v.name = s.name[l];
-        TUMBALO_LANES_RUNNING_STATE(TUMBALO_LANES_WRITE_BACK)
+        TUMBALO_VOICE_ENVELOPES(TUMBALO_LANES_WRITE_BACK)
+        TUMBALO_VOICE_RUNNING_VALUES(TUMBALO_LANES_WRITE_BACK)
 #undef TUMBALO_LANES_WRITE_BACK
         v.rngState = s.rngState[l];
         for (int i = 0; i < 6; ++i)

@@ -8,6 +8,7 @@
 // change it here; the renderers only arrange these steps into their loops.
 #include "dsp/LaneMath.h"
 #include "dsp/VoiceRules.h"
+#include "dsp/VoiceState.h"
 
 #include <cmath>
 #include <type_traits>
@@ -50,27 +51,27 @@ LANES_INLINE T cutoffSweep(T depth, T envelope)
 // (attackStep, ampCoef, noiseCoef, pitchCoef, filterCoef, clickCoef, chokeCoef, invSampleRate): a
 // voice, or a group's lanes. kRamp false: the fade-in is known to be complete (the attack level is
 // exactly 1 and stays so).
-template <bool kRamp = true, typename Rates, typename T, typename M>
-LANES_INLINE void stepEnvelopes(const Rates& r, M choked, T& attack, T& amp, T& noise, T& pitch, T& filter, T& click,
-                                T& choke, T& time)
+template <bool kRamp = true, typename Rates, int W, typename M>
+LANES_INLINE void stepEnvelopes(const Rates& r, M choked, EnvelopeState<W>& e)
 {
+    using T = typename EnvelopeState<W>::T;
     if constexpr (kRamp)
     {
-        const auto ramp = attack < 1.0f;
-        attack = pick(ramp, minimum(attack + r.attackStep, splat<T>(1.0f)), attack);
-        amp = pick(ramp, amp, amp * r.ampCoef);
-        noise = pick(ramp, noise, noise * r.noiseCoef);
+        const auto ramp = e.attackLevel < 1.0f;
+        e.attackLevel = pick(ramp, minimum(e.attackLevel + r.attackStep, splat<T>(1.0f)), e.attackLevel);
+        e.ampEnv = pick(ramp, e.ampEnv, e.ampEnv * r.ampCoef);
+        e.noiseEnv = pick(ramp, e.noiseEnv, e.noiseEnv * r.noiseCoef);
     }
     else
     {
-        amp *= r.ampCoef;
-        noise *= r.noiseCoef;
+        e.ampEnv *= r.ampCoef;
+        e.noiseEnv *= r.noiseCoef;
     }
-    pitch *= r.pitchCoef;
-    filter *= r.filterCoef;
-    click *= r.clickCoef;
-    time += r.invSampleRate;
-    choke = pick(choked, choke * r.chokeCoef, choke);
+    e.pitchEnv *= r.pitchCoef;
+    e.filterEnv *= r.filterCoef;
+    e.clickEnv *= r.clickCoef;
+    e.time += r.invSampleRate;
+    e.chokeGain = pick(choked, e.chokeGain * r.chokeCoef, e.chokeGain);
 }
 
 // The oscillators' phase increments at frequency f1 of the first; the second is detuned from it.

@@ -1,9 +1,9 @@
-// The band-limited square over arrays, on both paths, against the per-sample square the voice's
-// step uses: bit for bit, densely over the phase and at every float around each edge.
+// The band-limited waves as the voice computes them, for one voice and eight at a time, against the
+// literal voice's: bit for bit, densely over the phase and at every float around each edge.
 #include "FloatBits.h"
+#include "LiteralVoice.h"
 #include "dsp/LaneMath.h"
 #include "dsp/Oscillator.h"
-#include "dsp/VectorMath.h"
 
 #include <gtest/gtest.h>
 
@@ -39,37 +39,13 @@ std::vector<float> phasesFor(float dt)
 }
 } // namespace
 
-TEST(VectorSquare, EveryPathGivesTheVoicesSquareBitForBit)
-{
-    for (const bool scalar : { true, false })
-    {
-        drum::vecmath::forceScalar(scalar);
-        if (!scalar && drum::vecmath::activePath() == drum::vecmath::Path::scalar)
-            continue; // no vector path on this processor
-        for (const float dt : { 1.0e-5f, 1.0f / 480.0f, 0.01f, 0.1234f, 0.3f, 0.45f, 0.5f })
-        {
-            const auto phases = phasesFor(dt);
-            const std::vector<float> increments(phases.size(), dt);
-            // An odd length, so the kernels' last partial vector is checked too.
-            const int n = static_cast<int>(phases.size()) - 3;
-            std::vector<float> out(phases.size(), 99.0f);
-            drum::vecmath::square(phases.data(), increments.data(), out.data(), n);
-            for (int i = 0; i < n; ++i)
-            {
-                const auto k = static_cast<std::size_t>(i);
-                ASSERT_EQ(bitsOf(out[k]), bitsOf(drum::bandLimitedSquare(phases[k], dt)))
-                    << (scalar ? "scalar" : "vector") << " path, phase " << phases[k] << " dt " << dt;
-            }
-            EXPECT_EQ(out.back(), 99.0f) << "wrote past n";
-        }
-    }
-    drum::vecmath::forceScalar(false);
-}
-
-// The waves as the voices in lanes compute them, eight phases at a time, against the voice's own.
-TEST(VectorSquare, TheLanesWavesAreTheVoicesWavesBitForBit)
+// Eight phases at a time (as voices in lanes and the chunk render take them) and one at a time (as
+// the per-sample step does), with the square's corrections computed everywhere and skipped where
+// clear of the edges.
+TEST(VectorSquare, TheWavesAreTheLiteralWavesBitForBit)
 {
     using namespace drum::lanemath;
+    using drum::Wave;
     for (const float dt : { 1.0e-5f, 1.0f / 480.0f, 0.01f, 0.1234f, 0.3f, 0.45f, 0.5f })
     {
         auto phases = phasesFor(dt);
@@ -80,14 +56,22 @@ TEST(VectorSquare, TheLanesWavesAreTheVoicesWavesBitForBit)
             for (int l = 0; l < kLanes; ++l)
                 p[l] = phases[i + static_cast<std::size_t>(l)];
             const F8 d = splat(dt);
-            const F8 square = squareLanes(p, d), skipping = squareLanes(p, d, splat(-1)), saw = sawLanes(p, d),
-                     triangle = triangleLanes(p);
+            const F8 square = drum::bandLimitedSquare(p, d), skipping = drum::bandLimitedSquare(p, d, splat(-1)),
+                     saw = drum::sawWave(p, d), triangle = drum::triangleWave(p);
             for (int l = 0; l < kLanes; ++l)
             {
-                ASSERT_EQ(bitsOf(square[l]), bitsOf(drum::bandLimitedSquare(p[l], dt))) << p[l] << " dt " << dt;
-                ASSERT_EQ(bitsOf(skipping[l]), bitsOf(drum::bandLimitedSquare(p[l], dt))) << p[l] << " dt " << dt;
-                ASSERT_EQ(bitsOf(saw[l]), bitsOf(drum::sawWave(p[l], dt))) << p[l] << " dt " << dt;
-                ASSERT_EQ(bitsOf(triangle[l]), bitsOf(drum::triangleWave(p[l]))) << p[l];
+                const float phase = p[l];
+                const auto literalSquare = bitsOf(literal::oscillator(Wave::square, phase, dt));
+                const auto literalSaw = bitsOf(literal::oscillator(Wave::saw, phase, dt));
+                const auto literalTriangle = bitsOf(literal::oscillator(Wave::triangle, phase, dt));
+                ASSERT_EQ(bitsOf(square[l]), literalSquare) << phase << " dt " << dt;
+                ASSERT_EQ(bitsOf(skipping[l]), literalSquare) << phase << " dt " << dt;
+                ASSERT_EQ(bitsOf(saw[l]), literalSaw) << phase << " dt " << dt;
+                ASSERT_EQ(bitsOf(triangle[l]), literalTriangle) << phase;
+                ASSERT_EQ(bitsOf(drum::bandLimitedSquare(phase, dt)), literalSquare) << phase << " dt " << dt;
+                ASSERT_EQ(bitsOf(drum::oscillator(Wave::square, phase, dt)), literalSquare) << phase << " dt " << dt;
+                ASSERT_EQ(bitsOf(drum::oscillator(Wave::saw, phase, dt)), literalSaw) << phase << " dt " << dt;
+                ASSERT_EQ(bitsOf(drum::oscillator(Wave::triangle, phase, dt)), literalTriangle) << phase;
             }
         }
     }

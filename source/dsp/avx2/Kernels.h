@@ -23,7 +23,6 @@ void exp2(const float* in, float* out, int n) noexcept;
 void sin(const float* in, float* out, int n) noexcept;
 void tan(const float* in, float* out, int n) noexcept;
 void saturate(const float* in, float* out, int n) noexcept;
-void square(const float* phase, const float* dt, float* out, int n) noexcept;
 } // namespace drum::vecmath::avx2
 
 // The kernels that gain from registers twice as wide, built for AVX-512 under source/dsp/avx512 in
