@@ -179,6 +179,8 @@ private:
     void updateFrequencies(float f1);
     void updateFilter(float cutoffHz);
 
+    // Derived with the coefficients: the highest frequency or cutoff played, and the metal noise's
+    // six phase increments.
     float nyquistLimit = 21600.0f;
     float metalIncrements[6] = {};
 };
