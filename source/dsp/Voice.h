@@ -101,9 +101,11 @@ private:
         bool drawn = false;   // the draws are here
         bool phased = false;  // the phases are here
     };
+    // kRamp false: the fade-in is complete; kChoked: whether the voice is choked.
+    template <bool kRamp = true, bool kChoked = true>
     void stepInto(EnvelopeState<1>& e, ChunkSteps& steps, int j) const
     {
-        stepEnvelopes(e);
+        stages::stepEnvelopes<kRamp>(*this, kChoked && choked, e);
 #define TUMBALO_VOICE_STEP_INTO(name) steps.at.name[j] = e.name;
         TUMBALO_VOICE_ENVELOPES(TUMBALO_VOICE_STEP_INTO)
 #undef TUMBALO_VOICE_STEP_INTO

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace drum
 {
@@ -240,25 +241,34 @@ template <typename V, bool kFusedDoubling>
     float state1 = svfState1, state2 = svfState2;
     EnvelopeState<1> e = envelopes();
     std::uint32_t random = rngState;
-    for (int j = 0; j < n; ++j)
-    {
-        stages::filterStep<kFusedDoubling>(x[j], a1[j], a2[j], a3[j], state1, state2, band[j], low[j]);
-        if (mayEnd && !ends
-            && endTest.endsAfter(attack[j], amp[j], noiseLevel[j], click[j], stages::filterIsQuiet(state1, state2),
-                                 choke[j], times[j]))
+    // Where the fade-in is complete its level stays exactly 1, and an unchoked voice's choke gain
+    // stays where it is: the loop is built for each case, without the steps that change nothing.
+    const auto filterLoop = [&](auto ramp, auto choking) {
+        for (int j = 0; j < n; ++j)
         {
-            ends = true;
-            length = j + 1;
+            stages::filterStep<kFusedDoubling>(x[j], a1[j], a2[j], a3[j], state1, state2, band[j], low[j]);
+            if (mayEnd && !ends
+                && endTest.endsAfter(attack[j], amp[j], noiseLevel[j], click[j], stages::filterIsQuiet(state1, state2),
+                                     choke[j], times[j]))
+            {
+                ends = true;
+                length = j + 1;
+            }
+            if (j < followingLength)
+            {
+                stepInto<decltype(ramp)::value, decltype(choking)::value>(e, following, j);
+                for (int d = 0; d < draws; ++d)
+                    following.draws[draws * j + d] = random = xorshift(random);
+                if (stepPhasesAhead)
+                    phasesAhead.step(j, phaseIncrement1, phaseIncrement2);
+            }
         }
-        if (j < followingLength)
-        {
-            stepInto(e, following, j);
-            for (int d = 0; d < draws; ++d)
-                following.draws[draws * j + d] = random = xorshift(random);
-            if (stepPhasesAhead)
-                phasesAhead.step(j, phaseIncrement1, phaseIncrement2);
-        }
-    }
+    };
+    const bool ramping = e.attackLevel < 1.0f;
+    if (ramping)
+        choked ? filterLoop(std::true_type {}, std::true_type {}) : filterLoop(std::true_type {}, std::false_type {});
+    else
+        choked ? filterLoop(std::false_type {}, std::true_type {}) : filterLoop(std::false_type {}, std::false_type {});
     if (stepPhasesAhead)
     {
         phase1 = phasesAhead.phase1;
