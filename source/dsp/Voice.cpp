@@ -154,13 +154,13 @@ float Voice::noiseSample()
 namespace
 {
 // The metal noise over n samples: the six squares side by side in one vector (the last two lanes
-// idle), so their phases step as one chain and their corrections are skipped together wherever all
-// six are clear of their edges; the sum adds them in order.
+// idle, at a phase and increment that keep them finite), so their phases step as one chain; the
+// sum adds them in order. Every correction is computed: six squares are near an edge too often for
+// a branch on it to pay.
 [[gnu::always_inline]] inline void metalBody(float* phases, const float* increments, float& lowpass, float highpassCoef,
                                              float* raw, int n)
 {
     using namespace lanemath;
-    const I8 squares = { -1, -1, -1, -1, -1, -1, 0, 0 };
     F8 phase = splat(0.25f), increment = splat(0.0f), dt = splat(0.1f);
     for (int i = 0; i < 6; ++i)
     {
@@ -170,7 +170,7 @@ namespace
     float held = lowpass;
     for (int j = 0; j < n; ++j)
     {
-        const F8 square = bandLimitedSquare(phase, dt, squares);
+        const F8 square = bandLimitedSquare(phase, dt);
         phase = wrapPhase(phase + increment);
         const float sum = 0.0f + square[0] + square[1] + square[2] + square[3] + square[4] + square[5];
         raw[j] = metalFromSquares(sum, held, highpassCoef);
