@@ -1,10 +1,11 @@
 #pragma once
 
-// Eight floats at a time with GCC's vector extensions, for the voice's block renders: every
-// operation is the scalar operation per lane (no contraction, no reordering), so each lane computes
-// exactly what the scalar code computes. Baseline x86-64 runs them as pairs of SSE registers; a
-// function built for AVX2 that inlines them, as one register. Everything here is always inlined,
-// so no call passes a vector, and no copy compiled for AVX2 outlives the function it serves.
+// Four, eight or sixteen floats at a time with GCC's vector extensions, for the voice's block
+// renders and the room: every operation is the scalar operation per lane (no contraction, no
+// reordering), so each lane computes exactly what the scalar code computes. Baseline x86-64 holds
+// four in a register (wider vectors are split, some operations into single lanes); a function
+// built for AVX2 that inlines them, eight. Everything here is always inlined, so no call passes a
+// vector, and no copy compiled for AVX2 outlives the function it serves.
 #include <cmath>
 #include <cstdint>
 
