@@ -173,7 +173,7 @@ namespace
         const F8 square = bandLimitedSquare(phase, dt);
         phase = wrapPhase(phase + increment);
         const float sum = 0.0f + square[0] + square[1] + square[2] + square[3] + square[4] + square[5];
-        raw[j] = metalFromSquares(sum, held, highpassCoef);
+        raw[j] = stages::metalFromSquares(sum, held, highpassCoef);
     }
     lowpass = held;
     for (int i = 0; i < 6; ++i)
@@ -219,7 +219,7 @@ void Voice::metalChunk(float* raw, int n)
         float sum = 0.0f;
         for (int i = 0; i < 6; ++i)
             sum += squares[i][j];
-        raw[j] = metalFromSquares(sum, lowpass, metalHighpassCoef);
+        raw[j] = stages::metalFromSquares(sum, lowpass, metalHighpassCoef);
     }
     metalLowpass = lowpass;
 }

@@ -238,7 +238,7 @@ struct Body
                 sum += bandLimitedSquare(phase[i], s.metalIncrements[i], s.metal);
                 phase[i] = wrapPhase(phase[i] + s.metalIncrements[i]);
             }
-            raw[j] = pick(s.metal, metalFromSquares(sum, lowpass, s.metalHighpassCoef), raw[j]);
+            raw[j] = pick(s.metal, stages::metalFromSquares(sum, lowpass, s.metalHighpassCoef), raw[j]);
         }
         for (int i = 0; i < 6; ++i)
             s.metalPhases[i] = pick(s.metal, phase[i], s.metalPhases[i]);

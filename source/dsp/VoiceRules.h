@@ -5,10 +5,11 @@
 #include <cmath>
 #include <cstdint>
 
-// What the voice's two paths share: the per-sample step (Voice::nextSample) and the block render
-// (Voice::render, VoiceBlock.cpp) must compute each of these the same way to give the same samples.
-// Some templates here also step vectors of voices; always inlined, no vector crosses a call, so the
-// ABI note on passing them does not apply.
+// The constants and rules every way the voice renders shares beside its stages' arithmetic
+// (VoiceStages.h): the sweeps' negligible exponent, silence, the longest strike, the choke's fade,
+// the settled filter, when the second oscillator is heard, the random generator and the clap's
+// bursts. The generator's step also steps vectors of voices;
+// always inlined, no vector crosses a call, so the ABI note on passing them does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace drum::voicerules
@@ -34,16 +35,6 @@ constexpr float kQuietFilter = 0.001f;
 // (mix * o2 and ring * (...) are zeros, o2 being finite), and adding a zero of either sign leaves
 // the first oscillator's value as it is, since that is never -0: so it need not be computed.
 inline bool secondOscillatorHeard(const PadParams& p) { return p.mix != 0.0f || p.ring != 0.0f || p.fm > 0.0f; }
-
-// The metal noise from the sum of its six squares: averaged, then high-passed at 600 Hz, `lowpass`
-// holding the filter's state. A template, so the voices in lanes step eight at once the same way.
-template <typename T>
-[[gnu::always_inline]] inline T metalFromSquares(T sum, T& lowpass, T highpassCoef)
-{
-    const T s = sum * 0.16666667f;
-    lowpass += (s - lowpass) * highpassCoef;
-    return 1.6f * (s - lowpass);
-}
 
 // The random generator's step, xorshift32, on one state or on a vector of them.
 template <typename T>

@@ -10,7 +10,6 @@
 #include "dsp/VoiceRules.h"
 #include "dsp/VoiceState.h"
 
-#include <cmath>
 #include <type_traits>
 
 namespace drum::stages
@@ -126,6 +125,16 @@ LANES_INLINE T crackle(T lowpass, T level)
 }
 constexpr float kCrackleLowpass = 0.5f;
 
+// The metal noise from the sum of its six squares: averaged, then high-passed at 600 Hz, `lowpass`
+// holding the filter's state.
+template <typename T>
+LANES_INLINE T metalFromSquares(T sum, T& lowpass, T highpassCoef)
+{
+    const T s = sum * 0.16666667f;
+    lowpass += (s - lowpass) * highpassCoef;
+    return 1.6f * (s - lowpass);
+}
+
 // The noise source's raw sample at the noise's level and envelope.
 template <typename T>
 LANES_INLINE T noise(T raw, T level, T envelope)
@@ -213,17 +222,9 @@ LANES_INLINE T driveOut(T saturated, T driveNorm)
 // switched on are: a bool for one voice, masks for lanes. Each comparison goes through opaque, as
 // the masks combine (see there).
 template <typename T>
-LANES_INLINE auto magnitude(T x)
-{
-    if constexpr (sizeof(T) == sizeof(float))
-        return std::fabs(x);
-    else
-        return lanemath::absolute(x);
-}
-template <typename T>
 LANES_INLINE auto filterIsQuiet(T state1, T state2)
 {
-    return magnitude(state1) + magnitude(state2) <= kQuietFilter;
+    return lanemath::absolute(state1) + lanemath::absolute(state2) <= kQuietFilter;
 }
 template <typename M>
 LANES_INLINE M off(M m)
