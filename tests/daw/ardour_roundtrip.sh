@@ -19,6 +19,13 @@ rm -rf "$home"
 mkdir -p "$home/.lv2" "$home/.vst3"
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share"
 ln -s "$bundle" "$home/.$format/"
+# Ardour connects every output of a track to the master bus, the Multi edition's pad outputs too,
+# when it makes and when it loads a session: here only the main pair goes there (the session script).
+mkdir -p "$home/.config/ardour7"
+cat > "$home/.config/ardour7/config" <<'EOF2'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour><Config><Option name="output-auto-connect" value=""/></Config></Ardour>
+EOF2
 
 if [ "$format" = vst3 ]; then
     # Ardour's Lua reads its VST3 cache only; its scanner writes it.

@@ -25,8 +25,11 @@ local info = ARDOUR.LuaAPI.new_plugin_info(plugin, pluginType)
 assert(not info:isnil(), "Ardour does not know the plug-in " .. plugin)
 
 local midi = ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1)
-local stereo = ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2)
-local tracks = Session:new_midi_track(midi, stereo, true, info, nil, nil, 1, "Drums",
+-- The track has as many outputs as the plug-in, without strict I/O: with it, Ardour 7.3 now and
+-- then corrupts its own heap around the Multi edition's 26 outputs, and the export aborts at its end
+-- (about one run in six, on two outputs or on 26; none in 56 runs without).
+local outputs = ARDOUR.ChanCount(ARDOUR.DataType("audio"), info.n_outputs:n_audio())
+local tracks = Session:new_midi_track(midi, outputs, false, info, nil, nil, 1, "Drums",
                                       ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
 local track = assert(tracks:front(), "no track")
 assert(not track:nth_plugin(0):isnil(), "the plug-in is not on the track")
@@ -40,7 +43,9 @@ if format == "vst3" then
     print("parameters " .. instance:parameter_count())
 end
 
--- On the dummy backend the outputs are sometimes left unconnected: connect them by name.
+-- The plug-in's main pair on the master bus as the plug-in gives it, without a panner between
+-- them. On the dummy backend the outputs are sometimes left unconnected: connect them by name.
+track:panner_shell():set_bypassed(true)
 for i = 0, 1 do
     local port = track:output():audio(i)
     local masterPort = Session:master_out():input():audio(i)
