@@ -153,8 +153,8 @@ void Engine::renderInLanes(Voice* const* sounding, int count, const PadOutputs& 
 }
 
 // Sorted by the work they do, stably (pool order within a kind), then cut into groups of the sizes
-// groupSizes gives for groups of at most `widest`: grouped[] holds the voices group after group; voice i of inOrder
-// went to group groupOf[i], lane slotOf[i]. Returns the number of groups.
+// groupSizes gives for groups of at most `widest`: grouped[] holds the voices group after group;
+// voice i of inOrder went to group groupOf[i], lane slotOf[i]. Returns the number of groups.
 int Engine::group(Voice* const* inOrder, int live, int widest, Voice** grouped, int* slotOf, int* groupOf,
                   int (&sizes)[VoiceLanes::kGroups])
 {

@@ -8,8 +8,8 @@
 // The constants and rules every way the voice renders shares beside its stages' arithmetic
 // (VoiceStages.h): the sweeps' negligible exponent, silence, the longest strike, the choke's fade,
 // the settled filter, when the second oscillator is heard, the random generator and the clap's
-// bursts. The generator's step also steps vectors of voices;
-// always inlined, no vector crosses a call, so the ABI note on passing them does not apply.
+// bursts. The generator's step also steps vectors of voices; always inlined, no vector crosses a
+// call, so the ABI note on passing them does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace drum::voicerules

@@ -217,15 +217,13 @@ LANES_INLINE T driveOut(T saturated, T driveNorm)
     return saturated * driveNorm;
 }
 
-// The end of a strike, after the sample whose values these are: its sections silent and its filter
-// settled, or its choke faded, or at its longest; never while it fades in. M is what the sections
-// switched on are: a bool for one voice, masks for lanes. Each comparison goes through opaque, as
-// the masks combine (see there).
+// Whether the filter has settled (see kQuietFilter).
 template <typename T>
 LANES_INLINE auto filterIsQuiet(T state1, T state2)
 {
     return lanemath::absolute(state1) + lanemath::absolute(state2) <= kQuietFilter;
 }
+// A mask's complement: a bool for one voice, masks for lanes.
 template <typename M>
 LANES_INLINE M off(M m)
 {
@@ -234,6 +232,10 @@ LANES_INLINE M off(M m)
     else
         return ~m;
 }
+// The end of a strike, after the sample whose values these are: its sections silent and its filter
+// settled, or its choke faded, or at its longest; never while it fades in. M is what the sections
+// switched on are: a bool for one voice, masks for lanes. Each comparison goes through opaque, as
+// the masks combine (see there).
 // toneOn, noiseOn and clickOn: the sections the record switches on. kRamp false: the fade-in is
 // known to be complete.
 template <bool kRamp = true, typename M, typename T>
@@ -262,12 +264,12 @@ struct EndTest
         return stages::endsAfter(toneOn, noiseOn, clickOn, attack, amp, noise, click, filterQuiet, choke, time);
     }
 
-    // Whether no sample up to one with these values can end the voice. The envelopes and the choke
-    // gain only shrink and the time only grows, so what holds at the last sample held at each before.
+    // Whether no sample up to one with these values can end the voice: not even with its fade-in
+    // complete and its filter settled. The envelopes and the choke gain only shrink and the time
+    // only grows, so what holds at the last sample held at each before.
     bool cannotEndBy(float amp, float noise, float click, float choke, float time) const
     {
-        const bool alive = (toneOn && amp > kSilence) || (noiseOn && noise > kSilence) || (clickOn && click > kSilence);
-        return alive && !(choke < kSilence) && !(time > kMaxVoiceTime);
+        return !stages::endsAfter<false>(toneOn, noiseOn, clickOn, 1.0f, amp, noise, click, true, choke, time);
     }
 };
 
