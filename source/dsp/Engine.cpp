@@ -10,8 +10,9 @@ namespace
 {
 constexpr float kMinSampleRate = 8000.0f;
 // Sounding voices from which they render side by side: below, a vector's empty lanes cost more
-// than the lanes save.
-constexpr int kLanesFrom = 4;
+// than the lanes save. At four, one after another is the cheaper on both vector paths, for a
+// groove's pads and for a mix of all twelve alike; from six on the lanes win for both.
+constexpr int kLanesFrom = 5;
 } // namespace
 
 PadOutputs PadOutputs::mixed(float* left, float* right, float* room) noexcept
