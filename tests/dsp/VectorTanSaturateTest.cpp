@@ -123,8 +123,8 @@ class VectorTanSaturate : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!__builtin_cpu_supports("avx2"))
-            GTEST_SKIP() << "no AVX2 on this processor";
+        if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma"))
+            GTEST_SKIP() << "no AVX2 and FMA on this processor";
     }
 };
 

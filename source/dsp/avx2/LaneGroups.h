@@ -38,14 +38,20 @@ using WordMask = Words;
 [[gnu::always_inline]] inline Doubles operator-(Doubles a, Doubles b) { return each<Doubles>([&](int k) { return _mm256_sub_pd(a.v[k], b.v[k]); }); }
 [[gnu::always_inline]] inline Doubles operator*(Doubles a, Doubles b) { return each<Doubles>([&](int k) { return _mm256_mul_pd(a.v[k], b.v[k]); }); }
 [[gnu::always_inline]] inline Doubles operator/(Doubles a, Doubles b) { return each<Doubles>([&](int k) { return _mm256_div_pd(a.v[k], b.v[k]); }); }
+// a * b + c, rounded once (the kernels that use it are built with -mfma).
+[[gnu::always_inline]] inline Doubles fma(Doubles a, Doubles b, Doubles c) { return each<Doubles>([&](int k) { return _mm256_fmadd_pd(a.v[k], b.v[k], c.v[k]); }); }
 
 template <int mode>
 [[gnu::always_inline]] inline Doubles round(Doubles a) { return each<Doubles>([&](int k) { return _mm256_round_pd(a.v[k], mode); }); }
 [[gnu::always_inline]] inline Doubles select(WordMask mask, Doubles ifTrue, Doubles ifFalse) { return each<Doubles>([&](int k) { return _mm256_blendv_pd(ifFalse.v[k], ifTrue.v[k], _mm256_castsi256_pd(mask.v[k])); }); }
 
+[[gnu::always_inline]] inline Floats operator+(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_add_ps(a.v[k], b.v[k]); }); }
 [[gnu::always_inline]] inline Floats operator&(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_and_ps(a.v[k], b.v[k]); }); }
 [[gnu::always_inline]] inline Floats operator|(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_or_ps(a.v[k], b.v[k]); }); }
 [[gnu::always_inline]] inline Floats andNot(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_andnot_ps(a.v[k], b.v[k]); }); }
+// As the instructions: b where either is NaN.
+[[gnu::always_inline]] inline Floats min(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_min_ps(a.v[k], b.v[k]); }); }
+[[gnu::always_inline]] inline Floats max(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_max_ps(a.v[k], b.v[k]); }); }
 template <int predicate>
 [[gnu::always_inline]] inline FloatMask compare(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_cmp_ps(a.v[k], b.v[k], predicate); }); }
 [[gnu::always_inline]] inline Floats select(FloatMask mask, Floats ifTrue, Floats ifFalse) { return each<Floats>([&](int k) { return _mm256_blendv_ps(ifFalse.v[k], ifTrue.v[k], mask.v[k]); }); }

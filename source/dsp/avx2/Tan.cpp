@@ -29,7 +29,6 @@ struct Ints
 // clang-format off
 [[gnu::always_inline]] inline Ints splat(int32_t v) { return each<Ints>([&](int) { return _mm256_set1_epi32(v); }); }
 
-[[gnu::always_inline]] inline Floats operator+(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_add_ps(a.v[k], b.v[k]); }); }
 [[gnu::always_inline]] inline Floats operator-(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_sub_ps(a.v[k], b.v[k]); }); }
 [[gnu::always_inline]] inline Floats operator*(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_mul_ps(a.v[k], b.v[k]); }); }
 [[gnu::always_inline]] inline Floats operator/(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm256_div_ps(a.v[k], b.v[k]); }); }

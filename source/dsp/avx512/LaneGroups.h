@@ -49,14 +49,18 @@ struct WordMask
 [[gnu::always_inline]] inline Doubles operator-(Doubles a, Doubles b) { return each<Doubles>([&](int k) { return _mm512_sub_pd(a.v[k], b.v[k]); }); }
 [[gnu::always_inline]] inline Doubles operator*(Doubles a, Doubles b) { return each<Doubles>([&](int k) { return _mm512_mul_pd(a.v[k], b.v[k]); }); }
 [[gnu::always_inline]] inline Doubles operator/(Doubles a, Doubles b) { return each<Doubles>([&](int k) { return _mm512_div_pd(a.v[k], b.v[k]); }); }
+[[gnu::always_inline]] inline Doubles fma(Doubles a, Doubles b, Doubles c) { return each<Doubles>([&](int k) { return _mm512_fmadd_pd(a.v[k], b.v[k], c.v[k]); }); }
 
 template <int mode>
 [[gnu::always_inline]] inline Doubles round(Doubles a) { return each<Doubles>([&](int k) { return _mm512_roundscale_pd(a.v[k], mode); }); }
 [[gnu::always_inline]] inline Doubles select(WordMask mask, Doubles ifTrue, Doubles ifFalse) { return each<Doubles>([&](int k) { return _mm512_mask_blend_pd(mask.v[k], ifFalse.v[k], ifTrue.v[k]); }); }
 
+[[gnu::always_inline]] inline Floats operator+(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm512_add_ps(a.v[k], b.v[k]); }); }
 [[gnu::always_inline]] inline Floats operator&(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm512_and_ps(a.v[k], b.v[k]); }); }
 [[gnu::always_inline]] inline Floats operator|(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm512_or_ps(a.v[k], b.v[k]); }); }
 [[gnu::always_inline]] inline Floats andNot(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm512_andnot_ps(a.v[k], b.v[k]); }); }
+[[gnu::always_inline]] inline Floats min(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm512_min_ps(a.v[k], b.v[k]); }); }
+[[gnu::always_inline]] inline Floats max(Floats a, Floats b) { return each<Floats>([&](int k) { return _mm512_max_ps(a.v[k], b.v[k]); }); }
 template <int predicate>
 [[gnu::always_inline]] inline FloatMask compare(Floats a, Floats b) { return each<FloatMask>([&](int k) { return _mm512_cmp_ps_mask(a.v[k], b.v[k], predicate); }); }
 [[gnu::always_inline]] inline Floats select(FloatMask mask, Floats ifTrue, Floats ifFalse) { return each<Floats>([&](int k) { return _mm512_mask_blend_ps(mask.v[k], ifFalse.v[k], ifTrue.v[k]); }); }
