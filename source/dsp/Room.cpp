@@ -62,7 +62,8 @@ void Room::process(float* left, float* right, int n) noexcept
         for (int i = 0; i < chunk && !fedSinceLook; ++i)
             fedSinceLook = chunkLeft[i] != 0.0f;
         reverb.processStereo(chunkLeft, chunkRight, chunk);
-        for (int i = 0; i < chunk; ++i)
+        // Fed since the last look, the next look keeps the room whatever its output was.
+        for (int i = 0; i < chunk && !fedSinceLook; ++i)
             peakSinceLook = std::max(peakSinceLook, std::max(std::fabs(chunkLeft[i]), std::fabs(chunkRight[i])));
         ringing = ringing || fedSinceLook;
         clock += chunk;
