@@ -8,7 +8,8 @@
 
 namespace
 {
-constexpr int kBlocks = 1;
+// Two blocks of lanes side by side: one leaves the pipelines idle along its dependency chain.
+constexpr int kBlocks = 2;
 constexpr int kLanes = 8 * kBlocks;
 
 #include "dsp/avx2/LaneGroups.h"

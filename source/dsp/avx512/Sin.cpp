@@ -11,7 +11,8 @@ namespace
 {
 using drum::vecmath::avx2::SinReduction;
 
-constexpr int kBlocks = 1;
+// Two blocks of lanes side by side: one leaves the pipelines idle along its dependency chain.
+constexpr int kBlocks = 2;
 constexpr int kLanes = 16 * kBlocks;
 
 #include "dsp/avx512/LaneGroups.h"
