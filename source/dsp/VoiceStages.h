@@ -243,13 +243,19 @@ LANES_INLINE M endsAfter(M toneOn, M noiseOn, M clickOn, T attack, T amp, T nois
                          T time)
 {
     using lanemath::opaque;
-    const M toneAlive = M(toneOn & opaque<M>(amp > kSilence));
-    const M noiseAlive = M(noiseOn & opaque<M>(noise > kSilence));
-    const M clickAlive = M(clickOn & opaque<M>(click > kSilence));
-    const M silent = M(off(toneAlive) & off(noiseAlive) & off(clickAlive) & opaque<M>(filterQuiet));
-    const M over = M(silent | opaque<M>(choke < kSilence) | opaque<M>(time > kMaxVoiceTime));
+    // Each operand named first: for one voice they are bools, combined without short-circuits.
+    const M toneHeard = opaque<M>(amp > kSilence), noiseHeard = opaque<M>(noise > kSilence),
+            clickHeard = opaque<M>(click > kSilence), settled = opaque<M>(filterQuiet);
+    const M toneSilent = off(M(toneOn & toneHeard)), noiseSilent = off(M(noiseOn & noiseHeard)),
+            clickSilent = off(M(clickOn & clickHeard));
+    const M silent = M(toneSilent & noiseSilent & clickSilent & settled);
+    const M chokeFaded = opaque<M>(choke < kSilence), longest = opaque<M>(time > kMaxVoiceTime);
+    const M over = M(silent | chokeFaded | longest);
     if constexpr (kRamp)
-        return M(off(opaque<M>(attack < 1.0f)) & over);
+    {
+        const M fadedIn = off(opaque<M>(attack < 1.0f));
+        return M(fadedIn & over);
+    }
     else
         return over;
 }

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,12 +41,22 @@ std::vector<float> readFloats(const std::string& path)
     return values;
 }
 
+// Every "key": number pair in the text; keys with other values are passed over.
 std::map<std::string, double> numbersIn(const std::string& text)
 {
     std::map<std::string, double> out;
-    static const std::regex pair("\"(\\w+)\":\\s*(-?[0-9.eE+-]+)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), pair); it != std::sregex_iterator(); ++it)
-        out[(*it)[1]] = std::stod((*it)[2]);
+    for (std::size_t open = text.find('"'); open != std::string::npos; open = text.find('"', open + 1))
+    {
+        const std::size_t close = text.find('"', open + 1);
+        if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':')
+            continue;
+        const char* const from = text.c_str() + close + 2;
+        char* end = nullptr;
+        const double value = std::strtod(from, &end);
+        if (end != from)
+            out[text.substr(open + 1, close - open - 1)] = value;
+        open = close;
+    }
     return out;
 }
 
