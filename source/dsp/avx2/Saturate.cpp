@@ -8,8 +8,8 @@
 
 namespace
 {
-// One block of eight lanes is two dependency chains well over a hundred cycles long; several
-// blocks side by side, instruction by instruction, keep the pipelines full.
+// One block of eight lanes is a dependency chain of about ninety cycles, half of it the polynomial;
+// four blocks side by side, instruction by instruction, keep the multipliers busy.
 constexpr int kBlocks = 4;
 constexpr int kLanes = 8 * kBlocks;
 

@@ -5,9 +5,10 @@
 // expm1 of our own (2^k times a polynomial of degree 11, no table), within 2^-45 of the exact value
 // where the C library's exp, through e - 1, can be 2^-42 away from it at the smallest |x|. Both
 // quotients round to the same float unless one of them lies within those few units of the double's
-// last place of a point where the rounding to float changes: such lanes (about one in 16 000) go to
-// the scalar function. Include it inside the kernel's anonymous namespace, after the kernel's lane
-// groups and LibraryFallback.h; all of it then has internal linkage and is built with the kernel.
+// last place of a point where the rounding to float changes: such lanes go to the scalar function
+// (about one in 16 000; more just above 2^-12, where tanh x = x - x^3/3 lies near halfway below
+// x). Include it inside the kernel's anonymous namespace, after the kernel's lane groups and
+// LibraryFallback.h; all of it then has internal linkage and is built with the kernel.
 
 constexpr float kSmall = 0x1p-12f; // below this saturate returns x
 constexpr float kLarge = 9.1f;     // above this, +-1
